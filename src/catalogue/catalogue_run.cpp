@@ -1,0 +1,62 @@
+// The run sequence: configuration, purge, one snapshot of the database, and
+// one list per CD with the progress shown on the console.
+#include "catalogue/catalogue_run.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "catalogue/cd_groups.h"
+#include "catalogue/cd_list_files.h"
+#include "catalogue/site_config.h"
+#include "filearea/file_area_store.h"
+#include "system/error_stop.h"
+#include "textrules/console.h"
+
+namespace {
+
+constexpr int MaxCdCount = 9999;
+
+// Writes the list of one CD, or leaves none when no record is on it.
+void WriteCdList(const SiteConfig& site, int cd, std::span<const std::int32_t> records) {
+    Text name = ListFileName(site.ListDir, cd);
+    FileHandle list = CreateList(name);
+    for (std::int32_t record : records) AppendRecordNumber(list, record, name);
+    CloseList(list);
+    if (records.empty()) RemoveList(name);
+}
+
+}  // namespace
+
+void RunCatalogue() {
+    ClearConsole();
+    const SiteConfig site = ReadSiteConfig();
+
+    if (site.CdCount < 1 || site.CdCount > MaxCdCount) {
+        ClearConsole();
+        WriteConsoleText("INVALID ROMLIST.CFG FILE!!!");
+        EndConsoleLine();
+        InvalidConfigEnd("invalid romlist.cfg: the CD count on line 3 must be 1 to 9999");
+    }
+
+    PurgeOldLists(site.ListDir);
+
+    // One read of the whole database: every record lands in at most one
+    // list even while other programs write FAREA.DAT.
+    SetStoreBaseDir(site.BaseDir);
+    const std::vector<std::int16_t> cdNumbers = ReadCdNumberSnapshot();
+    const CdGroups groups = GroupByCd(cdNumbers, site.CdCount);
+
+    for (int cd = 1; cd <= site.CdCount; ++cd) {
+        WriteConsoleText("Processing Offline CD #");
+        WriteConsoleNumber(cd);
+        EndConsoleLine();
+        WriteCdList(site, cd, groups.RecordsOf(cd));
+    }
+
+    EndConsoleLine();
+    EndConsoleLine();
+    EndConsoleLine();
+    WriteConsoleText("Finished!");
+    EndConsoleLine();
+    NormalEnd(ExitNormal);
+}

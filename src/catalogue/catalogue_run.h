@@ -1,0 +1,7 @@
+// The run: clear the console, read the site configuration, purge the old
+// lists, take one snapshot of the database and write one list per CD.
+#pragma once
+
+// Never returns normally: ends by throwing RunEnded (see system/error_stop.h)
+// through NormalEnd, ErrorStop or the invalid-configuration end.
+[[noreturn]] void RunCatalogue();

@@ -1,0 +1,30 @@
+// The CD list files: their names, the purge of earlier runs' lists, and
+// creating, writing, closing and removing one list.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "system/host_files.h"
+#include "textrules/text.h"
+
+// ListDir + "\cd" + N + ".lst", nothing added or removed.
+Text ListFileName(std::string_view listDir, std::int64_t cd);
+
+// Deletes, for d from 1 to 9, every file matching ListDir + "\cd" + d +
+// "*.lst" (ignoring case). Read-only files stay; no outcome stops the run.
+void PurgeOldLists(std::string_view listDir);
+
+// Creates the list empty, or empties an existing one, for writing. A refusal
+// ends the run: 76 missing directory, 75 not writable, 64 bad name, ...
+FileHandle CreateList(std::string_view name);
+
+// Writes the record number's digits, then CR LF; 61 on a short write.
+void AppendRecordNumber(FileHandle list, std::int64_t recordNumber, std::string_view name);
+
+// Cuts the list at its position and closes it; failures are ignored.
+void CloseList(FileHandle list);
+
+// Deletes the list under its name as formed: 53 when it is gone, 75 when it
+// cannot be deleted.
+void RemoveList(std::string_view name);

@@ -1,0 +1,42 @@
+// Reading romlist.cfg: three lines by the line rules, line breaks trimmed
+// from the two directories, the CD count by the number rules.
+#include "catalogue/site_config.h"
+
+#include "system/error_stop.h"
+#include "system/host_files.h"
+#include "textrules/number_text.h"
+#include "textrules/text_line.h"
+
+namespace {
+
+// LFs off both ends, then CRs: a line from ReadTextLine never holds a CR, but
+// the second pass is part of the rule.
+Text TrimLineBreaks(const Text& line) {
+    Text text = TrimSetRight(TrimSetLeft(line, "\n"), "\n");
+    return TrimSetRight(TrimSetLeft(text, "\r"), "\r");
+}
+
+// Closes the configuration file however the read ends.
+struct OpenConfig {
+    TextInputFile file;
+    ~OpenConfig() { CloseFile(file.handle); }
+};
+
+}  // namespace
+
+SiteConfig ReadSiteConfig() {
+    OpenOutcome opened = OpenExistingFile(SiteConfigName, FileAccess::Read);
+    if (opened.error != 0) ErrorStop(opened.error, SiteConfigName);
+
+    OpenConfig config;
+    config.file.handle = opened.handle;
+    Text line1 = ReadTextLine(config.file, SiteConfigName);
+    Text line2 = ReadTextLine(config.file, SiteConfigName);
+    Text line3 = ReadTextLine(config.file, SiteConfigName);
+
+    SiteConfig site;
+    site.BaseDir = TrimLineBreaks(line1);
+    site.ListDir = TrimLineBreaks(line2);
+    if (std::optional<std::int16_t> count = ToInt16(ParseNumber(line3))) site.CdCount = *count;
+    return site;
+}

@@ -1,0 +1,21 @@
+// The site configuration file romlist.cfg: three lines, base directory,
+// list directory and CD count, read once at the start of the run.
+#pragma once
+
+#include <cstdint>
+
+#include "textrules/text.h"
+
+struct SiteConfig {
+    Text BaseDir;
+    Text ListDir;
+    std::int16_t CdCount = 0;
+};
+
+constexpr std::string_view SiteConfigName = "romlist.cfg";
+
+// Reads romlist.cfg from the current directory. A missing file (53), data
+// that ends before line 3 has begun (62), a line that is too long (15) or
+// any other refusal of the open end the run through the error stop. A CD
+// count that does not round into -32768..32767 leaves CdCount 0.
+SiteConfig ReadSiteConfig();

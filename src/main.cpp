@@ -1,0 +1,82 @@
+// Entry point: the two informational options, the host console, and the run,
+// whose end (normal, invalid, error, break) arrives here as RunEnded.
+#include <unistd.h>
+
+#include <new>
+#include <string_view>
+
+#include "catalogue/catalogue_run.h"
+#include "system/break_request.h"
+#include "system/error_numbers.h"
+#include "system/error_stop.h"
+#include "system/host_console.h"
+#include "textrules/console.h"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "Usage: romlist [--help | --version]\n"
+    "\n"
+    "Writes one list file per offline CD, cd<N>.lst, naming the file-area\n"
+    "records of FAREA.DAT that live on CD N, one record number per line.\n"
+    "\n"
+    "Run it without arguments in the site directory that holds romlist.cfg:\n"
+    "  line 1  the base directory; the database is <base>\\MWORK\\FAREA.DAT\n"
+    "  line 2  the directory that receives the lists\n"
+    "  line 3  the number of offline CDs, 1 to 9999\n"
+    "Old lists cd1*.lst to cd9*.lst in the list directory are deleted first.\n"
+    "\n"
+    "Names are DOS names: \\ or / separate components, letter case is ignored\n"
+    "for existing files, and a drive X: is the host directory in the\n"
+    "environment variable DOS_DRIVE_X (e.g. DOS_DRIVE_C=/srv/bbs).\n"
+    "\n"
+    "Exit status: 0 done, 1 invalid romlist.cfg, 130 interrupted (Ctrl+C),\n"
+    "otherwise the number of the error report (e.g. 53 file not found).\n";
+
+void WriteOut(std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+int Run() {
+    try {
+        RunCatalogue();
+    } catch (const RunEnded& end) {
+        return end.exitStatus;
+    } catch (const std::bad_alloc&) {
+        try {
+            ErrorStop(ErrNoMemory);
+        } catch (const RunEnded& end) {
+            return end.exitStatus;
+        }
+    }
+    return ExitNormal;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        std::string_view option = argv[1];
+        if (option == "--help") {
+            WriteOut(Usage);
+            return 0;
+        }
+        if (option == "--version") {
+            WriteOut("romlist " ROMLIST_VERSION "\n");
+            return 0;
+        }
+        // Any other argument is ignored.
+    }
+
+    InstallSignalHandlers();
+    auto console = MakeHostConsole();
+    SetConsoleBackEnd(console.get());
+    int status = Run();
+    FinishConsole();
+    SetConsoleBackEnd(nullptr);
+    return status;
+}

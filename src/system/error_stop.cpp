@@ -1,0 +1,87 @@
+// The error stop, the normal end and the pending arithmetic error.
+#include "system/error_stop.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "system/code_position.h"
+#include "system/error_numbers.h"
+#include "system/host_files.h"
+#include "textrules/console.h"
+
+namespace {
+
+int pendingArithmeticError = 0;
+
+void WriteToStandardError(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(STDERR_FILENO, p, left);
+        if (n <= 0) return;   // nothing to be done about a failing stderr
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void (*diagnosticSink)(std::string_view) = WriteToStandardError;
+
+bool InLineMode() {
+    ConsoleBackEnd* console = CurrentConsoleBackEnd();
+    return console != nullptr && console->LineMode();
+}
+
+}  // namespace
+
+void NormalEnd(int exitStatus) {
+    CloseAllFiles();
+    FlushConsole();
+    throw RunEnded{exitStatus, 0, 0};
+}
+
+void ErrorStop(int errorNumber, std::string_view name, std::source_location where) {
+    if (pendingArithmeticError != 0) {
+        errorNumber = pendingArithmeticError;
+        pendingArithmeticError = 0;
+    }
+    const std::uint32_t position = CodePositionOf(where);
+
+    std::string report = "Error " + std::to_string(errorNumber);
+    if (position != 0) report += " at pgm-ctr: " + std::to_string(position);
+    EndConsoleLine();
+    ShowConsoleBytes(report);
+
+    if (InLineMode()) {
+        std::string words = "romlist: error " + std::to_string(errorNumber) + ": ";
+        words += ErrorWords(errorNumber);
+        if (!name.empty()) {
+            words += ": ";
+            words += name;
+        }
+        diagnosticSink(words);
+    }
+
+    CloseAllFiles();
+    FlushConsole();
+    throw RunEnded{errorNumber, errorNumber, position};
+}
+
+void InvalidConfigEnd(std::string_view reason) {
+    if (InLineMode()) diagnosticSink(std::string("romlist: ") + std::string(reason));
+    NormalEnd(ExitInvalidConfig);
+}
+
+void NoteArithmeticError(int errorNumber) {
+    if (pendingArithmeticError == 0) pendingArithmeticError = errorNumber;
+}
+
+int PendingArithmeticError() { return pendingArithmeticError; }
+
+void ClearPendingArithmeticError() { pendingArithmeticError = 0; }
+
+void SetDiagnosticSink(void (*sink)(std::string_view line)) {
+    diagnosticSink = sink != nullptr ? sink : WriteToStandardError;
+}

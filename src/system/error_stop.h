@@ -1,0 +1,48 @@
+// How a run ends: the error stop, the normal end, and the stop carried to the
+// entry point so that every end closes the files and leaves the console sane.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+// Exit statuses of the process.
+enum ExitStatus : int {
+    ExitNormal = 0,
+    ExitInvalidConfig = 1,
+    ExitBreak = 130,
+    // After an error report the status is the error number itself.
+};
+
+// Thrown by NormalEnd (and so by ErrorStop) after the files are closed;
+// caught at the entry point, which finishes the console and returns
+// exitStatus. Tests catch it to look at how a run ended.
+struct RunEnded {
+    int exitStatus = 0;
+    int errorNumber = 0;          // 0 unless ended by the error stop
+    std::uint32_t codePosition = 0;
+};
+
+// Closes every open file and ends the run with the given exit status.
+[[noreturn]] void NormalEnd(int exitStatus = ExitNormal);
+
+// Writes the error report at the console cursor ("Error N at pgm-ctr: P"),
+// in line mode also a line in words on standard error naming `name` when it
+// is not empty, then ends as NormalEnd does with the error number as status.
+// A pending arithmetic error replaces errorNumber.
+[[noreturn]] void ErrorStop(int errorNumber, std::string_view name = {},
+                            std::source_location where = std::source_location::current());
+
+// The invalid-configuration end: a line in words on standard error in line
+// mode, then NormalEnd with ExitInvalidConfig.
+[[noreturn]] void InvalidConfigEnd(std::string_view reason);
+
+// The pending arithmetic error: noted by a failed 16-bit conversion, taken by
+// the next WriteConsoleNumber or error stop. A second note changes nothing.
+void NoteArithmeticError(int errorNumber);
+int PendingArithmeticError();          // 0 when none is pending
+void ClearPendingArithmeticError();
+
+// Where the line-mode messages in words go; standard error unless a test
+// sets another sink. Only used when the console is in line mode.
+void SetDiagnosticSink(void (*sink)(std::string_view line));

@@ -1,0 +1,57 @@
+// Maps DOS names, as the program forms them, to host paths.
+//
+// "\" and "/" both separate components; "X:" at the start names a drive whose
+// root is the host directory in DOS_DRIVE_X; a leading separator starts at the
+// host root; anything else is relative to the current directory. Each existing
+// component is found whatever its letter case (the exact name wins, then an
+// entry equal to it ignoring ASCII case); a missing one keeps its case.
+// Directory listings are cached and kept current by the host layer's own
+// creates and deletes, so resolving many names in one directory stays linear.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+constexpr std::size_t MaxDosNameLength = 255;
+
+struct MappedName {
+    std::string hostPath;   // valid when error is 0
+    int error = 0;          // 64 bad name, 68 drive not available
+};
+
+// Refuses, before any host call, an empty name, one holding "*", "?" or NUL,
+// and one longer than MaxDosNameLength (64), and an unset drive (68).
+MappedName MapDosName(std::string_view dosName);
+
+// Like MapDosName, but the last component may hold "*" and "?": returns the
+// host directory and leaves the pattern component, unresolved, in `pattern`.
+// An empty last component (a pattern ending in a separator or ":") gives "*".
+struct MappedPattern {
+    std::string hostDir;
+    std::string pattern;
+    int error = 0;
+};
+MappedPattern MapDosPattern(std::string_view dosPattern);
+
+// True when `name` matches `pattern` ignoring ASCII case; "*" matches any run
+// of characters, "?" any one character.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// One entry of a directory listing.
+struct DirectoryEntry {
+    std::string name;
+    bool regularOrLink = false;   // a regular file or a symbolic link
+};
+
+// The entries of a host directory, from the cache when it is current.
+// Returns false (errno set) when the directory cannot be read.
+bool ListDirectory(const std::string& hostDir, const DirectoryEntry** entries, std::size_t* count);
+
+// Keep the cache current after the host layer itself created or removed
+// hostPath.
+void NoteEntryCreated(const std::string& hostPath, bool regularOrLink);
+void NoteEntryRemoved(const std::string& hostPath);
+
+// Drops every cached listing (tests that change directories behind the
+// program's back).
+void ForgetDirectoryListings();

@@ -1,0 +1,299 @@
+// The whole program in temporary site directories, in line mode: what it
+// prints, its exit status, and the lists it leaves.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "support/run_program.h"
+#include "support/site_fixture.h"
+
+namespace {
+
+ProgramResult RunIn(const TestSite& site, ProgramRun run = {}) {
+    run.directory = site.Root().string();
+    return RunRomlist(run);
+}
+
+// Matches the error report of a line-mode run: "\nError N at pgm-ctr: P\n".
+::testing::AssertionResult EndsWithReport(const std::string& out, int number) {
+    std::smatch m;
+    std::regex report("\nError " + std::to_string(number) + " at pgm-ctr: ([1-9][0-9]*)\n$");
+    if (std::regex_search(out, m, report)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no report of error " << number << " at the end of: " << out;
+}
+
+TEST(Run, WorkedExampleLeavesTheListsOfCdsWithRecords) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "3");
+    site.WriteDatabase({0, 2, 2, 3, 7});
+    site.MakeDir("LISTS");
+
+    ProgramResult r = RunIn(site);
+
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, NormalRunOutput(3));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd2.lst", "cd3.lst"}));
+    EXPECT_EQ(site.ReadFile("LISTS/cd2.lst"), "2\r\n3\r\n");
+    EXPECT_EQ(site.ReadFile("LISTS/cd3.lst"), "4\r\n");
+}
+
+TEST(Run, ListOfRecordsThreeAndSeventeenIsSevenBytes) {
+    TestSite site;
+    std::vector<std::int16_t> cds(17, 0);
+    cds[2] = 2;
+    cds[16] = 2;
+    site.WriteConfig("BASE", "LISTS", "2");
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+
+    ASSERT_EQ(RunIn(site).exitStatus, 0);
+    EXPECT_EQ(site.ReadFile("LISTS/cd2.lst"), std::string("\x33\x0D\x0A\x31\x37\x0D\x0A", 7));
+    EXPECT_FALSE(site.Exists("LISTS/cd1.lst"));
+}
+
+TEST(Run, PurgeRemovesOldListsWhateverTheirCaseAndKeepsOtherFiles) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "3");
+    site.WriteDatabase({1});
+    for (const char* name : {"cd1.lst", "cd2.lst", "cd12.lst", "cd9999.lst", "cd1old.lst", "CD4.LST",
+                             "Cd5.Lst", "cd0.lst", "cd05.lst", "cd.lst", "cd1.txt", "notes.txt"})
+        site.WriteFile(std::string("LISTS/") + name, "old\r\n");
+    site.MakeDir("LISTS/cd7.lst");                        // a directory is never deleted
+    ::symlink("../target.txt", site.Path("LISTS/cd8.lst").c_str());
+    site.WriteFile("target.txt", "link target\r\n");
+
+    ASSERT_EQ(RunIn(site).exitStatus, 0);
+    EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd.lst", "cd0.lst", "cd05.lst", "cd1.lst",
+                                                             "cd1.txt", "cd7.lst", "notes.txt"}));
+    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "1\r\n");
+    EXPECT_EQ(site.ReadFile("target.txt"), "link target\r\n");   // the link went, not its target
+}
+
+TEST(Run, EmptyOrMissingDatabaseLeavesNoListAndCreatesTheFile) {
+    for (bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing FAREA.DAT" : "empty FAREA.DAT");
+        TestSite site;
+        site.WriteConfig("BASE", "LISTS", "2");
+        if (missing) site.MakeDir("BASE/MWORK");
+        else site.WriteDatabase({});
+        site.MakeDir("LISTS");
+
+        ProgramResult r = RunIn(site);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.out, NormalRunOutput(2));
+        EXPECT_TRUE(site.List("LISTS").empty());
+        EXPECT_TRUE(site.Exists("BASE/MWORK/FAREA.DAT"));
+        EXPECT_EQ(site.ReadFile("BASE/MWORK/FAREA.DAT"), "");
+    }
+}
+
+TEST(Run, TrailingPartialRecordIsNotScanned) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "2");
+    site.WriteDatabase({2, 2});
+    std::string bytes = site.ReadFile("BASE/MWORK/FAREA.DAT");
+    site.WriteFile("BASE/MWORK/FAREA.DAT", bytes.substr(0, 4096 + 4095));
+    site.MakeDir("LISTS");
+
+    ASSERT_EQ(RunIn(site).exitStatus, 0);
+    EXPECT_EQ(site.ReadFile("LISTS/cd2.lst"), "1\r\n");
+}
+
+TEST(Run, ListDirectoryNamesAsConfigured) {
+    struct Case {
+        const char* listDir;
+        const char* listPath;   // where cd1.lst lands, relative to the site
+    };
+    const Case cases[] = {
+        {"LISTS\\", "LISTS/cd1.lst"},          // a trailing backslash doubles the separator
+        {"LISTS ", "LISTS /cd1.lst"},          // a trailing space stays in the name
+        {"lists", "LISTS/cd1.lst"},            // an existing directory is found whatever its case
+        {"C:\\LISTS", "LISTS/cd1.lst"},        // a drive letter through DOS_DRIVE_C
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listDir);
+        TestSite site;
+        site.WriteConfig("BASE", c.listDir, "1");
+        site.WriteDatabase({1});
+        site.MakeDir(std::filesystem::path(c.listPath).parent_path().string());
+        site.WriteFile(std::filesystem::path(c.listPath).parent_path().string() + "/cd1old.lst", "old\r\n");
+
+        ProgramRun run;
+        run.environment = {{"DOS_DRIVE_C", site.Root().string()}};
+        ProgramResult r = RunIn(site, run);
+        EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+        EXPECT_EQ(site.ReadFile(c.listPath), "1\r\n");
+        EXPECT_EQ(site.List(std::filesystem::path(c.listPath).parent_path().string()),
+                  (std::vector<std::string>{"cd1.lst"}));
+    }
+}
+
+TEST(Run, InvalidCdCountTouchesNoOtherFile) {
+    for (const char* count : {"0", "-1", "10000", "9999.5", "0.5", "70000", "twelve", ""}) {
+        SCOPED_TRACE(count);
+        TestSite site;
+        site.WriteConfig("BASE", "LISTS", count);
+        site.WriteFile("LISTS/cd1.lst", "old\r\n");
+
+        ProgramResult r = RunIn(site);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.out, "INVALID ROMLIST.CFG FILE!!!\n");
+        EXPECT_NE(r.err.find("romlist.cfg"), std::string::npos) << r.err;
+        EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
+        EXPECT_FALSE(site.Exists("BASE"));
+    }
+}
+
+TEST(Run, ValidCdCounts) {
+    struct Case {
+        const char* line3;
+        int cdCount;
+    };
+    const Case cases[] = {{"1", 1}, {"12 CDs", 12}, {"+3", 3}, {"  3", 3}, {"3.4", 3},
+                          {"2.5", 2}, {"1.5", 2}, {"&H10", 16}, {"1E1", 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line3);
+        TestSite site;
+        site.WriteConfig("BASE", "LISTS", c.line3);
+        site.WriteDatabase({});
+        site.MakeDir("LISTS");
+        ProgramResult r = RunIn(site);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.out, NormalRunOutput(c.cdCount));
+    }
+}
+
+TEST(Run, LargestCdCountRunsEveryCd) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "9999.4");
+    site.WriteDatabase({9999, 1});
+    site.MakeDir("LISTS");
+    ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, NormalRunOutput(9999));
+    EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd1.lst", "cd9999.lst"}));
+    EXPECT_EQ(site.ReadFile("LISTS/cd9999.lst"), "1\r\n");
+}
+
+TEST(Run, ErrorReportsAndWhereTheRunStops) {
+    struct Case {
+        const char* what;
+        std::string config;          // romlist.cfg bytes, or "-" for none
+        bool makeMwork;
+        bool makeLists;
+        int error;
+        const char* outBefore;       // what the console shows before the report
+        const char* errNames;        // the name the message in words gives
+    };
+    const Case cases[] = {
+        {"missing romlist.cfg", "-", true, true, 53, "", "romlist.cfg"},
+        {"empty romlist.cfg", "", true, true, 62, "", "romlist.cfg"},
+        {"two lines", "BASE\r\nLISTS\r\n", true, true, 62, "", "romlist.cfg"},
+        {"LF line ends only", "BASE\nLISTS\n3\n", true, true, 62, "", "romlist.cfg"},
+        {"1Ah inside line 2", "BASE\r\nLI\x1aSTS\r\n3\r\n", true, true, 62, "", "romlist.cfg"},
+        {"missing MWORK", "BASE\r\nLISTS\r\n2\r\n", false, true, 76, "", "FAREA.DAT"},
+        {"missing ListDir", "BASE\r\nLISTS\r\n2\r\n", true, false, 76, "Processing Offline CD # 1 \n",
+         "LISTS\\cd1.lst"},
+        {"wildcard in ListDir", "BASE\r\nLI*S\r\n2\r\n", true, true, 64, "Processing Offline CD # 1 \n",
+         "LI*S\\cd1.lst"},
+        {"drive without DOS_DRIVE_", "Q:\\BASE\r\nLISTS\r\n2\r\n", true, true, 68, "", "FAREA.DAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSite site;
+        if (c.config != "-") site.WriteConfigBytes(c.config);
+        if (c.makeMwork) site.MakeDir("BASE/MWORK");
+        if (c.makeLists) site.MakeDir("LISTS");
+        site.WriteFile("LISTS_OLD/keep", "");
+
+        ProgramRun run;
+        run.environment = {{"DOS_DRIVE_Q", ""}};
+        ProgramResult r = RunIn(site, run);
+        EXPECT_EQ(r.exitStatus, c.error);
+        EXPECT_EQ(r.out.substr(0, std::string(c.outBefore).size()), c.outBefore);
+        EXPECT_TRUE(EndsWithReport(r.out, c.error));
+        EXPECT_EQ(r.out.find("Error"), std::string(c.outBefore).size() + 1) << r.out;
+        EXPECT_NE(r.err.find("romlist: error " + std::to_string(c.error) + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.errNames), std::string::npos) << r.err;
+    }
+}
+
+TEST(Run, StoreFailuresReportAStorePosition) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "2");
+    site.MakeDir("LISTS");
+    std::smatch m;
+    ProgramResult r = RunIn(site);
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("Error 76 at pgm-ctr: ([0-9]+)")));
+    EXPECT_GE(std::stoul(m[1]), 65536u);
+
+    TestSite other;
+    other.WriteConfig("BASE", "LISTS", "2");
+    other.WriteFile("LISTS", "a file, not a directory");
+    other.WriteDatabase({});
+    r = RunIn(other);
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("Error ([0-9]+) at pgm-ctr: ([0-9]+)"))) << r.out;
+    EXPECT_LT(std::stoul(m[2]), 65536u);
+}
+
+TEST(Run, BreakRequestBetweenCdsKeepsEarlierListsComplete) {
+    constexpr int CdCount = 9999;   // far more progress text than a pipe holds
+    TestSite site;
+    std::vector<std::int16_t> cds;
+    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd));
+    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+
+    ProgramRun run;
+    run.whileRunning = [](int pid, int outFd) {
+        // Wait until the unread pipe is full and the run is held mid-way.
+        int last = -1;
+        for (int waited = 0; waited < 10000; waited += 50) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            int queued = 0;
+            ::ioctl(outFd, FIONREAD, &queued);
+            if (queued > 32768 && queued == last) break;   // the pipe is full: the run waits
+            last = queued;
+        }
+        ::kill(pid, SIGINT);
+    };
+    ProgramResult r = RunIn(site, run);
+
+    EXPECT_EQ(r.exitStatus, 130);
+    EXPECT_EQ(r.out.find("Finished!"), std::string::npos);
+    EXPECT_EQ(r.out.find("Error"), std::string::npos);
+    int shown = 0;   // complete progress lines
+    for (std::size_t at = 0; (at = r.out.find(" \n", at)) != std::string::npos; at += 2) ++shown;
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, CdCount);
+    std::vector<std::string> lists = site.List("LISTS");
+    EXPECT_EQ(static_cast<int>(lists.size()), shown);
+    for (int cd = 1; cd <= shown; ++cd)
+        EXPECT_EQ(site.ReadFile("LISTS/cd" + std::to_string(cd) + ".lst"), std::to_string(cd) + "\r\n");
+}
+
+TEST(Run, HelpAndVersionTouchNoFile) {
+    TestSite site;
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        ProgramRun run;
+        run.arguments = {option};
+        ProgramResult r = RunIn(site, run);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_NE(r.out.find("romlist"), std::string::npos);
+        EXPECT_TRUE(site.List(".").empty());
+    }
+    ProgramRun run;
+    run.arguments = {"--help"};
+    EXPECT_NE(RunIn(site, run).out.find("DOS_DRIVE_"), std::string::npos);
+}
+
+}  // namespace

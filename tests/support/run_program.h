@@ -1,0 +1,36 @@
+// Runs the built romlist as a separate process for end-to-end tests: in a
+// given directory, with extra environment, standard output and error captured
+// through pipes (line mode), and optionally as an unprivileged user or under
+// a file-size limit.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramRun {
+    std::string directory;                                   // working directory
+    std::vector<std::string> arguments;                      // after argv[0]
+    std::vector<std::pair<std::string, std::string>> environment;   // added or replaced
+    bool unprivileged = false;       // as uid/gid 65534 when running as root
+    long fileSizeLimit = -1;         // RLIMIT_FSIZE in bytes, -1 for none
+    std::function<void()> inChild;   // runs in the child before exec
+    // Runs in the test while the child runs, before its output is read: with
+    // the child's pid and the read end of its standard output, which nobody
+    // reads until this returns (a full pipe holds the run mid-way).
+    std::function<void(int pid, int outFd)> whileRunning;
+};
+
+struct ProgramResult {
+    int exitStatus = -1;     // -1 when the process did not exit normally
+    int signal = 0;          // the signal that ended it, if one did
+    std::string out;
+    std::string err;
+};
+
+ProgramResult RunRomlist(const ProgramRun& run);
+ProgramResult RunProgram(const std::string& path, const ProgramRun& run);
+
+// The built program's path.
+std::string RomlistPath();
