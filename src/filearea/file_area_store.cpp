@@ -1,0 +1,252 @@
+// The file-area store: the one handle to FAREA.DAT and the one record
+// buffer, the record operations that move whole records between them, and
+// the typed accessors of the buffered record. Failures end the run here, so
+// that their code positions lie in this module.
+#include "filearea/file_area_store.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "system/error_numbers.h"
+#include "system/error_stop.h"
+#include "system/host_files.h"
+
+namespace {
+
+constexpr std::string_view DatabaseName = "\\MWORK\\FAREA.DAT";
+constexpr std::size_t TextLimit = Text1Field.width - 1;   // 80
+constexpr std::int64_t SnapshotChunkRecords = 64;          // 256 KiB a read
+
+FileAreaRecord recordBuffer;
+FileHandle storeHandle = 0;
+bool storeOpen = false;
+Text storeBaseDir;
+
+// The path for the error report in words; plain concatenation, so that
+// reporting can never fail on its own.
+Text NameForReport() { return storeBaseDir + std::string(DatabaseName); }
+
+std::int64_t RecordPosition(RecordNumber n) {
+    return static_cast<std::int64_t>(n - 1) * static_cast<std::int64_t>(RecordLength);
+}
+
+void RequireOpen() {
+    if (!storeOpen) ErrorStop(ErrBadFileNumber, NameForReport());
+}
+
+// Opens the file at path with the creation and access fallbacks and returns
+// the handle; any failure that remains ends the run.
+FileHandle OpenDatabaseFile(const Text& path) {
+    OpenOutcome opened = OpenExistingFile(path, FileAccess::ReadWrite);
+    if (opened.error == ErrFileNotFound) {
+        const int created = CreateEmptyFile(path);
+        if (created != 0) ErrorStop(created, path);
+        opened = OpenExistingFile(path, FileAccess::ReadWrite);
+    }
+    if (opened.error != 0) opened = OpenExistingFile(path, FileAccess::Write);
+    if (opened.error != 0) opened = OpenExistingFile(path, FileAccess::Read);
+    if (opened.error != 0) ErrorStop(opened.error, path);
+    return opened.handle;
+}
+
+// Reads up to size bytes at position, looping over short reads; returns the
+// count, which is less than size only at the end of the file.
+std::size_t ReadFullyAt(std::int64_t position, std::uint8_t* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ReadOutcome read = ReadFileAt(storeHandle, position + static_cast<std::int64_t>(got),
+                                            buffer + got, size - got);
+        if (read.error != 0) ErrorStop(read.error, NameForReport());
+        if (read.count == 0) break;
+        got += read.count;
+    }
+    return got;
+}
+
+std::int16_t Int16At(const std::uint8_t* bytes) {
+    const std::uint16_t low = bytes[0];
+    const std::uint16_t high = bytes[1];
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+void CutText(Text& text, std::size_t limit) {
+    if (text.size() > limit) text.resize(limit);
+}
+
+void SetTextField(FieldSpan field, Text& text) {
+    CutText(text, field.width - 1);
+    StoreTextField(recordBuffer, field, text);
+}
+
+void SetFlag(int k, std::int16_t value) {
+    if (value == 0 || value == 1) StoreFlag(recordBuffer, k, value == 1);
+}
+
+std::int16_t GetFlag(int k) { return ReadFlag(recordBuffer, k) ? 1 : 0; }
+
+bool IsTextListIndex(int index) {
+    return index >= 1 && index <= static_cast<int>(TextListElements);
+}
+
+// Closes the store when the snapshot leaves, also through an error stop.
+struct StoreCloser {
+    StoreCloser() = default;
+    StoreCloser(const StoreCloser&) = delete;
+    StoreCloser& operator=(const StoreCloser&) = delete;
+    ~StoreCloser() { CloseStore(); }
+};
+
+}  // namespace
+
+void SetStoreBaseDir(std::string_view baseDir) { storeBaseDir = baseDir; }
+
+Text StorePath() { return JoinText(storeBaseDir, DatabaseName); }
+
+void OpenStore() {
+    // An open while open takes a second handle; the first stays in use.
+    const Text path = StorePath();
+    storeHandle = OpenDatabaseFile(path);
+    storeOpen = true;
+}
+
+void CloseStore() {
+    if (!storeOpen) return;
+    CloseFile(storeHandle);
+    storeHandle = 0;
+    storeOpen = false;
+}
+
+void ReadRecord(RecordNumber n) {
+    if (n <= 0) return;
+    RequireOpen();
+    const std::size_t got = ReadFullyAt(RecordPosition(n), recordBuffer.bytes.data(), RecordLength);
+    std::fill(recordBuffer.bytes.begin() + static_cast<std::ptrdiff_t>(got), recordBuffer.bytes.end(), 0);
+}
+
+void WriteRecord(RecordNumber n) {
+    if (n <= 0) return;
+    RequireOpen();
+    const int error = WriteFileAt(storeHandle, RecordPosition(n), recordBuffer.bytes.data(), RecordLength);
+    if (error != 0) ErrorStop(error, NameForReport());
+}
+
+RecordNumber RecordCount() {
+    RequireOpen();
+    const LengthOutcome length = FileLength(storeHandle);
+    if (length.error != 0) ErrorStop(length.error, NameForReport());
+    const std::int64_t records = length.length / static_cast<std::int64_t>(RecordLength);
+    return static_cast<RecordNumber>(
+        std::min<std::int64_t>(records, std::numeric_limits<RecordNumber>::max()));
+}
+
+void OpenAndRead(RecordNumber n) {
+    if (n <= 0) return;
+    OpenStore();
+    ReadRecord(n);
+}
+
+void WriteAndClose(RecordNumber n) {
+    if (n <= 0) return;
+    WriteRecord(n);
+    CloseStore();
+}
+
+void OpenReadAndClose(RecordNumber n) {
+    if (n <= 0) return;
+    OpenStore();
+    ReadRecord(n);
+    CloseStore();
+}
+
+void OpenWriteAndClose(RecordNumber n) {
+    if (n <= 0) return;
+    OpenStore();
+    WriteRecord(n);
+    CloseStore();
+}
+
+void BlankAndWrite(RecordNumber n) {
+    if (n <= 0) return;
+    MakeBlankRecord(recordBuffer);
+    WriteRecord(n);
+}
+
+bool StoreIsOpen() { return storeOpen; }
+
+std::vector<std::int16_t> ReadCdNumberSnapshot() {
+    OpenStore();
+    const StoreCloser closer;
+    const RecordNumber count = RecordCount();
+    std::vector<std::int16_t> cdNumbers(static_cast<std::size_t>(count));
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(SnapshotChunkRecords) * RecordLength);
+    for (std::int64_t first = 0; first < count; first += SnapshotChunkRecords) {
+        const std::int64_t records = std::min<std::int64_t>(SnapshotChunkRecords, count - first);
+        const std::size_t size = static_cast<std::size_t>(records) * RecordLength;
+        // A file that shrank since it was counted reads as zero bytes.
+        const std::size_t got = ReadFullyAt(first * static_cast<std::int64_t>(RecordLength), chunk.data(), size);
+        std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(got),
+                  chunk.begin() + static_cast<std::ptrdiff_t>(size), 0);
+        for (std::int64_t i = 0; i < records; ++i) {
+            const std::uint8_t* record = chunk.data() + static_cast<std::size_t>(i) * RecordLength;
+            cdNumbers[static_cast<std::size_t>(first + i)] = Int16At(record + CdNumberField.offset);
+        }
+    }
+    return cdNumbers;
+}
+
+const FileAreaRecord& RecordBuffer() { return recordBuffer; }
+
+void ResetStoreForTests() {
+    CloseStore();
+    recordBuffer.bytes.fill(0);
+    storeBaseDir.clear();
+}
+
+Text GetShortText() { return ReadTextField(recordBuffer, ShortTextField); }
+void SetShortText(Text& text) { SetTextField(ShortTextField, text); }
+Text GetText1() { return ReadTextField(recordBuffer, Text1Field); }
+Text GetText2() { return ReadTextField(recordBuffer, Text2Field); }
+Text GetText3() { return ReadTextField(recordBuffer, Text3Field); }
+Text GetText4() { return ReadTextField(recordBuffer, Text4Field); }
+Text GetText5() { return ReadTextField(recordBuffer, Text5Field); }
+void SetText1(Text& text) { SetTextField(Text1Field, text); }
+void SetText2(Text& text) { SetTextField(Text2Field, text); }
+void SetText3(Text& text) { SetTextField(Text3Field, text); }
+void SetText4(Text& text) { SetTextField(Text4Field, text); }
+void SetText5(Text& text) { SetTextField(Text5Field, text); }
+
+Text GetTextList(int index) {
+    if (!IsTextListIndex(index)) return {};
+    return ReadTextField(recordBuffer, TextListElement(static_cast<std::size_t>(index)));
+}
+
+void SetTextList(int index, Text& text) {
+    // The caller's text is cut whatever the index.
+    CutText(text, TextLimit);
+    if (!IsTextListIndex(index)) return;
+    StoreTextField(recordBuffer, TextListElement(static_cast<std::size_t>(index)), text);
+}
+
+std::int16_t GetNumber1() { return ReadInt16(recordBuffer, Number1Field); }
+void SetNumber1(std::int16_t value) { StoreInt16(recordBuffer, Number1Field, value); }
+std::int16_t GetNumber2() { return ReadInt16(recordBuffer, Number2Field); }
+void SetNumber2(std::int16_t value) { StoreInt16(recordBuffer, Number2Field, value); }
+std::int16_t GetOnOff() { return ReadInt16(recordBuffer, OnOffField); }
+
+void SetOnOff(std::int16_t value) {
+    if (value == 0 || value == 1) StoreInt16(recordBuffer, OnOffField, value);
+}
+
+std::int16_t GetCdNumber() { return ReadInt16(recordBuffer, CdNumberField); }
+void SetCdNumber(std::int16_t value) { StoreInt16(recordBuffer, CdNumberField, value); }
+
+std::int16_t GetFlag0() { return GetFlag(0); }
+std::int16_t GetFlag1() { return GetFlag(1); }
+std::int16_t GetFlag2() { return GetFlag(2); }
+std::int16_t GetFlag3() { return GetFlag(3); }
+std::int16_t GetFlag4() { return GetFlag(4); }
+void SetFlag0(std::int16_t value) { SetFlag(0, value); }
+void SetFlag1(std::int16_t value) { SetFlag(1, value); }
+void SetFlag2(std::int16_t value) { SetFlag(2, value); }
+void SetFlag3(std::int16_t value) { SetFlag(3, value); }
+void SetFlag4(std::int16_t value) { SetFlag(4, value); }
