@@ -1,0 +1,142 @@
+// The console core: the program's own cursor over a back end, the break
+// test of the writers, the fit rule, eager wrapping and scrolling.
+#include "textrules/console.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+
+#include "system/break_request.h"
+#include "system/error_stop.h"
+#include "textrules/number_text.h"
+
+namespace {
+
+ConsoleBackEnd* backEnd = nullptr;
+int cursorRow = 1;
+int cursorColumn = 1;
+
+// No back end means no width, as in line mode.
+int Width() { return backEnd != nullptr ? std::max(backEnd->Width(), 0) : 0; }
+
+// Without a width, or without a height, the screen never runs out of rows.
+int Height() {
+    if (backEnd == nullptr || backEnd->Width() <= 0) return 0;
+    return std::max(backEnd->Height(), 0);
+}
+
+void Flush() {
+    if (backEnd != nullptr) backEnd->Flush();
+}
+
+// A pending break request ends the run instead of the write.
+void HonourBreakRequest() {
+    if (!BreakRequested()) return;
+    ClearBreakRequest();
+    if (backEnd != nullptr) backEnd->DiscardPendingInput();
+    Flush();
+    NormalEnd(ExitBreak);
+}
+
+// Cursor to column 1 of the next row; on the last row the screen moves up.
+void NextRow() {
+    const int height = Height();
+    const bool scroll = height > 0 && cursorRow >= height;
+    if (backEnd != nullptr) backEnd->LineEnd(scroll);
+    if (scroll) {
+        cursorRow = height;
+    } else if (cursorRow < INT_MAX) {
+        ++cursorRow;
+    }
+    cursorColumn = 1;
+}
+
+// A text that would run past the last column, but fits on a row of its own,
+// starts on the next row.
+void ApplyFitRule(std::size_t length) {
+    const int width = Width();
+    if (width == 0 || length > static_cast<std::size_t>(width)) return;
+    if (static_cast<std::size_t>(cursorColumn - 1) + length > static_cast<std::size_t>(width)) {
+        NextRow();
+    }
+}
+
+// Each byte is one cell; after the last column the cursor goes on at once to
+// the next row, so a full row leaves it at column 1 below.
+void ShowBytes(std::string_view bytes) {
+    const int width = Width();
+    if (width == 0) {
+        if (bytes.empty()) return;
+        if (backEnd != nullptr) backEnd->Put(cursorRow, cursorColumn, bytes);
+        const std::size_t room = static_cast<std::size_t>(INT_MAX - cursorColumn);
+        cursorColumn += static_cast<int>(std::min(bytes.size(), room));
+        return;
+    }
+    while (!bytes.empty()) {
+        const std::size_t room = static_cast<std::size_t>(width - cursorColumn + 1);
+        const std::size_t count = std::min(room, bytes.size());
+        if (backEnd != nullptr) backEnd->Put(cursorRow, cursorColumn, bytes.substr(0, count));
+        bytes.remove_prefix(count);
+        cursorColumn += static_cast<int>(count);
+        if (cursorColumn > width) NextRow();
+    }
+}
+
+void WriteChecked(std::string_view text) {
+    ApplyFitRule(text.size());
+    ShowBytes(text);
+    Flush();
+}
+
+}  // namespace
+
+void SetConsoleBackEnd(ConsoleBackEnd* newBackEnd) {
+    backEnd = newBackEnd;
+    cursorRow = 1;
+    cursorColumn = 1;
+}
+
+ConsoleBackEnd* CurrentConsoleBackEnd() { return backEnd; }
+
+void ClearConsole() {
+    if (backEnd != nullptr) backEnd->Clear();
+    cursorRow = 1;
+    cursorColumn = 1;
+    Flush();
+}
+
+void WriteConsoleText(std::string_view text) {
+    HonourBreakRequest();
+    WriteChecked(text);
+}
+
+void WriteConsoleNumber(std::int64_t n, std::source_location where) {
+    HonourBreakRequest();
+    if (const int pending = PendingArithmeticError(); pending != 0) {
+        ErrorStop(pending, {}, where);
+    }
+    WriteChecked(ConsoleNumberText(n));
+}
+
+void ShowConsoleBytes(std::string_view text) {
+    ShowBytes(text);
+    Flush();
+}
+
+// Sent at once, so that the cursor stands on the new row during a long scan.
+void EndConsoleLine() {
+    NextRow();
+    Flush();
+}
+
+void FlushConsole() { Flush(); }
+
+void FinishConsole() {
+    if (backEnd == nullptr) return;
+    backEnd->Flush();
+    backEnd->Finish(cursorRow, cursorColumn);
+}
+
+int ConsoleRow() { return cursorRow; }
+
+int ConsoleColumn() { return cursorColumn; }
