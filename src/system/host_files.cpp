@@ -1,0 +1,296 @@
+// The program's files on the host: handle numbers over owned descriptors,
+// opens, reads, writes, lengths, closes, and deletion by pattern.
+#include "system/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "system/error_numbers.h"
+#include "system/host_names.h"
+
+namespace {
+
+// Owns one file descriptor and closes it when dropped.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+
+    int Get() const { return fd_; }
+    void Reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct OpenFile {
+    UniqueFd fd;
+    FileAccess access = FileAccess::Read;
+    std::string hostPath;   // for mapping errno of later calls
+};
+
+// Slot i holds handle i + 1; a closed slot has no descriptor.
+std::vector<OpenFile> openFiles;
+
+OpenFile* Lookup(FileHandle handle) {
+    if (handle < 1 || static_cast<std::size_t>(handle) > openFiles.size()) return nullptr;
+    OpenFile& file = openFiles[static_cast<std::size_t>(handle) - 1];
+    return file.fd.Get() >= 0 ? &file : nullptr;
+}
+
+FileHandle Adopt(UniqueFd fd, FileAccess access, std::string hostPath) {
+    std::size_t slot = 0;
+    while (slot < openFiles.size() && openFiles[slot].fd.Get() >= 0) ++slot;
+    if (slot == openFiles.size()) openFiles.emplace_back();
+    openFiles[slot] = OpenFile{std::move(fd), access, std::move(hostPath)};
+    return static_cast<FileHandle>(slot + 1);
+}
+
+int OpenFlags(FileAccess access) {
+    switch (access) {
+        case FileAccess::Read: return O_RDONLY;
+        case FileAccess::Write: return O_WRONLY;
+        case FileAccess::ReadWrite: return O_RDWR;
+    }
+    return O_RDONLY;
+}
+
+// Opens without waiting for the other end of a FIFO, which could hold the
+// run for ever (a FIFO nobody reads fails with ENXIO); the descriptor then
+// blocks again for its reads and writes. Only a lease being broken (another
+// program's oplock) is waited for, as a plain open does.
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+        if (fd < 0 && errno == EWOULDBLOCK) fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status != -1) (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+bool IsDirectory(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Writes through `put` (write or pwrite at an advancing offset), retrying
+// EINTR; a short write gets one more attempt at the rest before it counts
+// as a full disk.
+template <typename Put>
+int WriteAll(const OpenFile& file, const void* data, std::size_t size, Put put) {
+    const char* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    int shortWrites = 0;
+    while (done < size) {
+        const ssize_t n = put(p + done, size - done, done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return PlatformErrorNumber(errno, file.hostPath);
+        }
+        done += static_cast<std::size_t>(n);
+        if (done < size && ++shortWrites > 1) return ErrDiskFull;
+    }
+    return ErrNone;
+}
+
+template <typename Get>
+ReadOutcome ReadAll(const OpenFile& file, void* buffer, std::size_t size, Get get) {
+    ReadOutcome outcome;
+    char* p = static_cast<char*>(buffer);
+    while (outcome.count < size) {
+        const ssize_t n = get(p + outcome.count, size - outcome.count, outcome.count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            outcome.error = PlatformErrorNumber(errno, file.hostPath);
+            return outcome;
+        }
+        if (n == 0) break;
+        outcome.count += static_cast<std::size_t>(n);
+    }
+    return outcome;
+}
+
+}  // namespace
+
+OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
+    OpenOutcome outcome;
+    MappedName mapped = MapDosName(dosName);
+    if (mapped.error != 0) {
+        outcome.error = mapped.error;
+        return outcome;
+    }
+    UniqueFd fd(OpenRetrying(mapped.hostPath.c_str(), OpenFlags(access)));
+    if (fd.Get() < 0) {
+        outcome.error = PlatformErrorNumber(errno, mapped.hostPath);
+        return outcome;
+    }
+    if (IsDirectory(fd.Get())) {
+        outcome.error = ErrAccessDenied;
+        return outcome;
+    }
+    outcome.handle = Adopt(std::move(fd), access, std::move(mapped.hostPath));
+    return outcome;
+}
+
+OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
+    OpenOutcome outcome;
+    MappedName mapped = MapDosName(dosName);
+    if (mapped.error != 0) {
+        outcome.error = mapped.error;
+        return outcome;
+    }
+    struct stat st;
+    const bool existed = ::lstat(mapped.hostPath.c_str(), &st) == 0;
+    UniqueFd fd(OpenRetrying(mapped.hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (fd.Get() < 0) {
+        outcome.error = PlatformErrorNumber(errno, mapped.hostPath);
+        return outcome;
+    }
+    if (!existed) NoteEntryCreated(mapped.hostPath, true);
+    outcome.handle = Adopt(std::move(fd), FileAccess::Write, std::move(mapped.hostPath));
+    return outcome;
+}
+
+int CreateEmptyFile(std::string_view dosName) {
+    MappedName mapped = MapDosName(dosName);
+    if (mapped.error != 0) return mapped.error;
+    UniqueFd fd(OpenRetrying(mapped.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (fd.Get() < 0) {
+        if (errno == EEXIST) return ErrNone;
+        return PlatformErrorNumber(errno, mapped.hostPath);
+    }
+    NoteEntryCreated(mapped.hostPath, true);
+    return ErrNone;
+}
+
+ReadOutcome ReadFile(FileHandle handle, void* buffer, std::size_t size) {
+    const OpenFile* file = Lookup(handle);
+    if (file == nullptr) return ReadOutcome{0, ErrBadFileNumber};
+    if (file->access == FileAccess::Write) return ReadOutcome{0, ErrAccessDenied};
+    const int fd = file->fd.Get();
+    return ReadAll(*file, buffer, size,
+                   [fd](void* p, std::size_t n, std::size_t) { return ::read(fd, p, n); });
+}
+
+ReadOutcome ReadFileAt(FileHandle handle, std::int64_t position, void* buffer, std::size_t size) {
+    const OpenFile* file = Lookup(handle);
+    if (file == nullptr) return ReadOutcome{0, ErrBadFileNumber};
+    if (file->access == FileAccess::Write) return ReadOutcome{0, ErrAccessDenied};
+    const int fd = file->fd.Get();
+    return ReadAll(*file, buffer, size, [fd, position](void* p, std::size_t n, std::size_t done) {
+        return ::pread(fd, p, n, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    });
+}
+
+int WriteFile(FileHandle handle, const void* data, std::size_t size) {
+    const OpenFile* file = Lookup(handle);
+    if (file == nullptr) return ErrBadFileNumber;
+    if (file->access == FileAccess::Read) return ErrAccessDenied;
+    const int fd = file->fd.Get();
+    return WriteAll(*file, data, size,
+                    [fd](const void* p, std::size_t n, std::size_t) { return ::write(fd, p, n); });
+}
+
+int WriteFileAt(FileHandle handle, std::int64_t position, const void* data, std::size_t size) {
+    const OpenFile* file = Lookup(handle);
+    if (file == nullptr) return ErrBadFileNumber;
+    if (file->access == FileAccess::Read) return ErrAccessDenied;
+    const int fd = file->fd.Get();
+    return WriteAll(*file, data, size, [fd, position](const void* p, std::size_t n, std::size_t done) {
+        return ::pwrite(fd, p, n, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    });
+}
+
+LengthOutcome FileLength(FileHandle handle) {
+    const OpenFile* file = Lookup(handle);
+    if (file == nullptr) return LengthOutcome{0, ErrBadFileNumber};
+    struct stat st;
+    if (::fstat(file->fd.Get(), &st) != 0) return LengthOutcome{0, PlatformErrorNumber(errno, file->hostPath)};
+    return LengthOutcome{static_cast<std::int64_t>(st.st_size), ErrNone};
+}
+
+bool IsOpenHandle(FileHandle handle) { return Lookup(handle) != nullptr; }
+
+void TruncateAtPosition(FileHandle handle) {
+    const OpenFile* file = Lookup(handle);
+    if (file == nullptr) return;
+    const off_t position = ::lseek(file->fd.Get(), 0, SEEK_CUR);
+    if (position >= 0) (void)::ftruncate(file->fd.Get(), position);
+}
+
+void CloseFile(FileHandle handle) {
+    if (Lookup(handle) == nullptr) return;
+    openFiles[static_cast<std::size_t>(handle) - 1] = OpenFile{};
+}
+
+void CloseAllFiles() { openFiles.clear(); }
+
+int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
+    MappedPattern mapped = MapDosPattern(dosPattern);
+    if (mapped.error != 0) return mapped.error;
+    const DirectoryEntry* entries = nullptr;
+    std::size_t count = 0;
+    if (!ListDirectory(mapped.hostDir, &entries, &count)) {
+        return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, mapped.hostDir);
+    }
+    // The matches are taken first: deleting changes the listing.
+    std::vector<std::string> matches;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (entries[i].regularOrLink && WildcardMatch(mapped.pattern, entries[i].name)) {
+            matches.push_back(entries[i].name);
+        }
+    }
+    std::string dirPrefix = mapped.hostDir;
+    if (dirPrefix.back() != '/') dirPrefix += '/';
+    int refusal = ErrNone;
+    bool deleted = false;
+    for (const std::string& name : matches) {
+        const std::string hostPath = dirPrefix + name;
+        struct stat st;
+        if (::lstat(hostPath.c_str(), &st) != 0) continue;   // gone meanwhile
+        int error = ErrNone;
+        // A regular file the running user may not write is read-only, and
+        // a read-only file is never deleted. A link is removed itself.
+        if (S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0) {
+            error = errno == EACCES ? ErrAccessDenied : PlatformErrorNumber(errno, hostPath);
+        } else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            continue;   // no longer a file
+        } else if (::unlink(hostPath.c_str()) != 0) {
+            if (errno == ENOENT) continue;
+            error = PlatformErrorNumber(errno, hostPath);
+        } else {
+            NoteEntryRemoved(hostPath);
+            deleted = true;
+        }
+        if (error != ErrNone) {
+            if (stopAtRefusal) return error;
+            if (refusal == ErrNone) refusal = error;
+        }
+    }
+    if (refusal != ErrNone) return refusal;
+    return deleted ? ErrNone : ErrFileNotFound;
+}

@@ -1,0 +1,300 @@
+// DOS names to host paths: drives, separators, letter case, the cached
+// listings, patterns and wildcard matching.
+#include "system/host_names.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "support/scratch_dir.h"
+#include "system/error_numbers.h"
+#include "system/host_files.h"
+
+namespace {
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+std::string Backslashed(std::string text) {
+    for (char& c : text) {
+        if (c == '/') c = '\\';
+    }
+    return text;
+}
+
+// A drive C at a scratch directory holding:
+//   Site/readme.txt  Site/MiXeD  Site/Mixed  Site/mixed  Site/Lists/CD1.LST
+class HostNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ForgetDirectoryListings();
+        root.MakeDir("Site/Lists");
+        root.WriteFile("Site/readme.txt", "r");
+        root.WriteFile("Site/MiXeD", "1");
+        root.WriteFile("Site/Mixed", "2");
+        root.WriteFile("Site/mixed", "3");
+        root.WriteFile("Site/Lists/CD1.LST", "l");
+        ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
+        ::unsetenv("DOS_DRIVE_Q");
+        ::setenv("DOS_DRIVE_R", "", 1);
+        char* cwd = ::getcwd(nullptr, 0);
+        savedCwd = cwd;
+        std::free(cwd);
+    }
+    void TearDown() override {
+        EXPECT_EQ(::chdir(savedCwd.c_str()), 0);
+        ::unsetenv("DOS_DRIVE_C");
+        ::unsetenv("DOS_DRIVE_R");
+    }
+
+    // The mapped path with the drive root written as "<C>".
+    std::string Mapped(std::string_view dosName) {
+        MappedName mapped = MapDosName(dosName);
+        if (mapped.error != 0) return "error " + std::to_string(mapped.error);
+        std::string path = mapped.hostPath;
+        if (path.rfind(root.path(), 0) == 0) path = "<C>" + path.substr(root.path().size());
+        return path;
+    }
+
+    ScratchDir root;
+    std::string savedCwd;
+};
+
+TEST_F(HostNamesTest, DriveNamesResolveEachComponentWhateverItsCase) {
+    struct Case {
+        std::string dosName;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"C:\\SITE\\LISTS\\cd1.lst", "<C>/Site/Lists/CD1.LST"},
+        {"c:/site/lists/CD1.lst", "<C>/Site/Lists/CD1.LST"},        // lower-case drive, "/" separators
+        {"C:\\Site/LISTS\\Cd1.Lst", "<C>/Site/Lists/CD1.LST"},      // both separators mixed
+        {"C:SITE\\README.TXT", "<C>/Site/readme.txt"},              // no separator after the colon
+        {"C:\\\\SITE\\\\LISTS\\\\cd1.lst", "<C>/Site/Lists/CD1.LST"},   // doubled separators
+        {"C:\\SITE\\LISTS\\", "<C>/Site/Lists"},
+        {"C:\\SITE\\.\\LISTS\\..\\README.TXT", "<C>/Site/./Lists/../readme.txt"},
+        {"C:", "<C>"},
+        {"C:\\", "<C>"},
+        // The exact name wins; otherwise the first match in byte order.
+        {"C:\\SITE\\mixed", "<C>/Site/mixed"},
+        {"C:\\SITE\\Mixed", "<C>/Site/Mixed"},
+        {"C:\\SITE\\MIXED", "<C>/Site/MiXeD"},
+        // Missing components keep the case they were formed in.
+        {"C:\\SITE\\LISTS\\cd2.Lst", "<C>/Site/Lists/cd2.Lst"},
+        {"C:\\SITE\\New\\Sub\\README.TXT", "<C>/Site/New/Sub/README.TXT"},
+        // Below a file nothing is looked up.
+        {"C:\\SITE\\README.TXT\\X", "<C>/Site/readme.txt/X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dosName);
+        EXPECT_EQ(Mapped(c.dosName), c.expected);
+    }
+}
+
+TEST_F(HostNamesTest, DriveRootMayEndInSeparator) {
+    ::setenv("DOS_DRIVE_C", (root.path() + "/").c_str(), 1);
+    EXPECT_EQ(Mapped("C:\\SITE"), "<C>/Site");
+}
+
+TEST_F(HostNamesTest, LeadingSeparatorStartsAtHostRoot) {
+    // The scratch directory's own path, in capitals and with backslashes.
+    EXPECT_EQ(Mapped(Backslashed(Upper(root.path())) + "\\SITE\\LISTS\\CD1.LST"), "<C>/Site/Lists/CD1.LST");
+    EXPECT_EQ(Mapped("\\"), "/");
+}
+
+TEST_F(HostNamesTest, OtherNamesAreRelativeToTheCurrentDirectoryOfTheMoment) {
+    ASSERT_EQ(::chdir(root.path().c_str()), 0);
+    MappedName mapped = MapDosName("SITE\\LISTS\\cd1.lst");
+    ASSERT_EQ(mapped.error, 0);
+    EXPECT_NE(mapped.hostPath.front(), '/');
+    EXPECT_EQ(std::filesystem::path(mapped.hostPath).lexically_normal(), "Site/Lists/CD1.LST");
+
+    // After a change of directory the same kind of name follows it.
+    ASSERT_EQ(::chdir(root.Path("Site").c_str()), 0);
+    mapped = MapDosName("LISTS\\CD1.LST");
+    ASSERT_EQ(mapped.error, 0);
+    EXPECT_EQ(std::filesystem::path(mapped.hostPath).lexically_normal(), "Lists/CD1.LST");
+    mapped = MapDosName("MIXED");
+    ASSERT_EQ(mapped.error, 0);
+    EXPECT_EQ(std::filesystem::path(mapped.hostPath).lexically_normal(), "MiXeD");
+}
+
+TEST_F(HostNamesTest, RefusalsComeBeforeAnyHostCall) {
+    struct Case {
+        std::string dosName;
+        int error;
+    };
+    const std::string at255 = "C:\\" + std::string(252, 'A');
+    const Case cases[] = {
+        {"", ErrBadFileName},
+        {"C:\\SITE\\*.LST", ErrBadFileName},
+        {"CD?.LST", ErrBadFileName},
+        {"C:\\SITE*\\X", ErrBadFileName},
+        {std::string("A\0B", 3), ErrBadFileName},
+        {at255 + "A", ErrBadFileName},        // 256 characters: refused, never cut
+        {"Q:\\SITE", ErrDriveNotAvailable},   // no DOS_DRIVE_Q
+        {"q:SITE", ErrDriveNotAvailable},
+        {"R:\\SITE", ErrDriveNotAvailable},   // DOS_DRIVE_R empty
+        {at255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dosName.size() > 20 ? std::to_string(c.dosName.size()) + " characters" : c.dosName);
+        MappedName mapped = MapDosName(c.dosName);
+        EXPECT_EQ(mapped.error, c.error);
+    }
+    EXPECT_EQ(Mapped(at255), "<C>/" + std::string(252, 'A'));
+}
+
+TEST_F(HostNamesTest, ChangesBehindTheCacheAreSeen) {
+    ASSERT_EQ(Mapped("C:\\SITE\\README.TXT"), "<C>/Site/readme.txt");   // lists Site
+    root.WriteFile("Site/Late.Txt", "x");
+    std::filesystem::remove(root.Path("Site/readme.txt"));
+    EXPECT_EQ(Mapped("C:\\SITE\\LATE.TXT"), "<C>/Site/Late.Txt");
+    EXPECT_EQ(Mapped("C:\\SITE\\README.TXT"), "<C>/Site/README.TXT");
+}
+
+TEST_F(HostNamesTest, OwnCreatesAndDeletesKeepTheCacheCurrent) {
+    ASSERT_EQ(Mapped("C:\\SITE\\LISTS\\CD2.LST"), "<C>/Site/Lists/CD2.LST");   // lists Lists
+    OpenOutcome created = CreateOrEmptyFile("C:\\SITE\\LISTS\\cd2.lst");
+    ASSERT_EQ(created.error, 0);
+    CloseFile(created.handle);
+    EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\CD2.LST"), "<C>/Site/Lists/cd2.lst");
+    EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/CD1.LST");
+
+    ASSERT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\CD1.LST", true), 0);
+    EXPECT_FALSE(root.Exists("Site/Lists/CD1.LST"));
+    const DirectoryEntry* entries = nullptr;
+    std::size_t count = 0;
+    ASSERT_TRUE(ListDirectory(root.Path("Site/Lists"), &entries, &count));
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(entries[0].name, "cd2.lst");
+    EXPECT_TRUE(entries[0].regularOrLink);
+    EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/cd1.lst");
+    EXPECT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\CD1.LST", true), ErrFileNotFound);
+}
+
+TEST_F(HostNamesTest, ThousandsOfListsInOneDirectory) {
+    root.MakeDir("lists");
+    // A few lists of an earlier run, in capitals.
+    for (int n : {10, 500, 2999}) root.WriteFile("lists/CD" + std::to_string(n) + ".LST", "old");
+    constexpr int Count = 3000;
+    for (int n = 1; n <= Count; ++n) {
+        const std::string name = "C:\\LISTS\\cd" + std::to_string(n) + ".lst";
+        OpenOutcome list = CreateOrEmptyFile(name);
+        ASSERT_EQ(list.error, 0) << name;
+        ASSERT_EQ(WriteFile(list.handle, "1\r\n", 3), 0);
+        CloseFile(list.handle);
+        if (n % 3 == 0) {
+            ASSERT_EQ(DeleteMatchingFiles(Upper(name), true), 0) << name;
+        }
+    }
+    const auto files = std::distance(std::filesystem::directory_iterator(root.Path("lists")),
+                                     std::filesystem::directory_iterator());
+    EXPECT_EQ(files, Count - Count / 3);
+    for (int n = 1; n <= Count; ++n) {
+        const std::string digits = std::to_string(n);
+        const bool old = n == 10 || n == 500 || n == 2999;
+        const std::string kept = old ? "CD" + digits + ".LST" : "cd" + digits + ".lst";
+        SCOPED_TRACE(digits);
+        if (n % 3 == 0) {
+            EXPECT_FALSE(root.Exists("lists/" + kept));
+            EXPECT_EQ(Mapped("C:\\LISTS\\CD" + digits + ".LST"), "<C>/lists/CD" + digits + ".LST");
+        } else {
+            EXPECT_EQ(root.ReadFile("lists/" + kept), "1\r\n");
+            EXPECT_EQ(Mapped("C:\\LISTS\\CD" + digits + ".LST"), "<C>/lists/" + kept);
+        }
+    }
+}
+
+TEST_F(HostNamesTest, PatternsKeepTheirLastComponent) {
+    struct Case {
+        std::string dosPattern;
+        std::string hostDir;
+        std::string pattern;
+        int error;
+    };
+    const Case cases[] = {
+        {"C:\\SITE\\LISTS\\cd1*.lst", "<C>/Site/Lists", "cd1*.lst", 0},
+        {"c:/site/lists/CD?.*", "<C>/Site/Lists", "CD?.*", 0},
+        {"C:\\SITE\\LISTS\\", "<C>/Site/Lists", "*", 0},
+        {"C:", "<C>", "*", 0},
+        {"C:*.TXT", "<C>", "*.TXT", 0},
+        {"C:\\SITE\\MIXED", "<C>/Site", "MIXED", 0},   // the pattern is never resolved
+        {"\\", "/", "*", 0},
+        {"cd*.lst", ".", "cd*.lst", 0},
+        {"C:\\SI*\\X", "", "", ErrBadFileName},
+        {"", "", "", ErrBadFileName},
+        {"Q:\\*.*", "", "", ErrDriveNotAvailable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dosPattern);
+        MappedPattern mapped = MapDosPattern(c.dosPattern);
+        EXPECT_EQ(mapped.error, c.error);
+        if (c.error != 0) continue;
+        std::string dir = mapped.hostDir;
+        if (dir.rfind(root.path(), 0) == 0) dir = "<C>" + dir.substr(root.path().size());
+        EXPECT_EQ(dir, c.hostDir);
+        EXPECT_EQ(mapped.pattern, c.pattern);
+    }
+}
+
+TEST(WildcardMatchTest, DosPatterns) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"cd1*.lst", "cd1.lst", true},
+        {"cd1*.lst", "CD1234.LST", true},
+        {"CD1*.LST", "cd1.lst.bak", false},
+        {"cd1*.lst", "cd2.lst", false},
+        {"cd?.lst", "cd7.lst", true},
+        {"cd?.lst", "cd.lst", false},
+        {"cd?.lst", "cd10.lst", false},
+        {"*.*", "README", true},
+        {"*.*", "a.b.c", true},
+        {"*.*", ".hidden", true},
+        {"*", "anything.at.all", true},
+        {"cd1*.*", "CD1", true},
+        {"*.lst", "lst", false},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"exact", "EXACT", true},
+        {"exact", "exact2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches);
+    }
+}
+
+TEST_F(HostNamesTest, ListDirectoryGivesEveryEntryOnce) {
+    ::symlink("readme.txt", root.Path("Site/link").c_str());
+    const DirectoryEntry* entries = nullptr;
+    std::size_t count = 0;
+    ASSERT_TRUE(ListDirectory(root.Path("Site"), &entries, &count));
+    std::map<std::string, bool> seen;
+    for (std::size_t i = 0; i < count; ++i) seen[entries[i].name] = entries[i].regularOrLink;
+    const std::map<std::string, bool> expected = {{"Lists", false}, {"MiXeD", true}, {"Mixed", true},
+                                                  {"link", true},   {"mixed", true}, {"readme.txt", true}};
+    EXPECT_EQ(count, expected.size());
+    EXPECT_EQ(seen, expected);
+    errno = 0;
+    EXPECT_FALSE(ListDirectory(root.Path("missing"), &entries, &count));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace
