@@ -178,7 +178,10 @@ private:
         out_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
     }
 
-    // Keys typed during the run are not echoed; Ctrl+C still raises SIGINT.
+    // Keys typed during the run are not echoed; Ctrl+C still raises SIGINT,
+    // but does not make the terminal driver throw away output already
+    // written and not yet shown (NOFLSH): the screen keeps every line the
+    // console placed. Typed keys are discarded when the break is honoured.
     void TurnEchoOff() {
         if (::tcgetattr(STDOUT_FILENO, &savedModes) != 0) return;
         modesSaved = 1;
@@ -190,6 +193,7 @@ private:
         }
         termios quiet = savedModes;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOCTL);
+        quiet.c_lflag |= NOFLSH;
         SetModes(quiet);
         ownsModes_ = true;
     }

@@ -1,0 +1,229 @@
+// The program on real terminals: its screens in tmux panes of several sizes
+// (progress lines, scrolling, the fit rule, wrapping, the error report, code
+// page 437 glyphs), the shell's prompt on a fresh row after every end, and
+// Ctrl+C typed on a pseudo-terminal that nobody reads, with the terminal's
+// modes the same after the run as before.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/site_fixture.h"
+#include "support/terminal_harness.h"
+
+namespace {
+
+std::string Progress(int cd) { return "Processing Offline CD # " + std::to_string(cd) + " "; }
+
+std::vector<std::string> ProgressRows(int first, int last) {
+    std::vector<std::string> rows;
+    for (int cd = first; cd <= last; ++cd) rows.push_back(Progress(cd));
+    return rows;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// "{N}" in an expected row stands for the digits of a code position.
+bool RowMatches(const std::string& actual, const std::string& expected) {
+    const std::size_t at = expected.find("{N}");
+    if (at == std::string::npos) return actual == expected;
+    const std::string head = expected.substr(0, at);
+    const std::string tail = expected.substr(at + 3);
+    if (actual.size() < head.size() + tail.size() + 1 || actual.compare(0, head.size(), head) != 0 ||
+        actual.compare(actual.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string digits = actual.substr(head.size(), actual.size() - head.size() - tail.size());
+    return std::regex_match(digits, std::regex("[1-9][0-9]*"));
+}
+
+std::string Shown(const std::vector<std::string>& rows) {
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i) text += std::to_string(i + 1) + "|" + rows[i] + "|\n";
+    return text;
+}
+
+// The rows given from the top, and every further row empty.
+::testing::AssertionResult ShowsRows(const std::vector<std::string>& actual,
+                                     const std::vector<std::string>& expected) {
+    bool same = actual.size() >= expected.size();
+    for (std::size_t i = 0; same && i < actual.size(); ++i)
+        same = RowMatches(actual[i], i < expected.size() ? expected[i] : "");
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen shows\n"
+                                         << Shown(actual) << "instead of\n"
+                                         << Shown(expected);
+}
+
+void ExpectTerminalLeftAsFound(const PaneScreen& screen) {
+    EXPECT_TRUE(screen.plainAttributes) << "a colour or attribute is left on";
+    EXPECT_EQ(screen.modeFlags, FreshPaneModeFlags());
+}
+
+// ---- runs in a pane --------------------------------------------------------
+
+struct PaneCase {
+    const char* name;
+    int width;
+    int height;
+    const char* cdCount;   // line 3 of romlist.cfg; nullptr: no romlist.cfg
+    bool listDir;          // the list directory exists
+    // The screen from the top, ending with the shell's marker where the
+    // program left the cursor; rows not given are empty.
+    std::vector<std::string> rows;
+    std::vector<std::string> scrolledOff;
+};
+
+const std::string Message = "Processing Offline CD #";
+const std::vector<std::string> Closing = {"", "", "", "Finished!"};
+
+const PaneCase PaneCases[] = {
+    {"ThreeCds", 80, 25, "3", true,
+     Joined({ProgressRows(1, 3), Closing, {StatusMarker(0)}}), {}},
+    // 30 progress lines, 3 empty rows, "Finished!" and the row its line end
+    // leads to make 35 rows: on 25 rows the first 10 have scrolled off and
+    // the cursor, where the prompt starts, is on the bottom row.
+    {"ThirtyCdsScroll", 80, 25, "30", true,
+     Joined({ProgressRows(11, 30), Closing, {StatusMarker(0)}}), ProgressRows(1, 10)},
+    // 23 + 3 > 25: the number moves to the next row.
+    {"FitRuleMovesTheNumber", 25, 12, "3", true,
+     Joined({{Message, " 1 ", Message, " 2 ", Message, " 3 "}, Closing, {StatusMarker(0)}}), {}},
+    // 26 characters fill the row; the cursor goes on to the next row at
+    // once, so each line end leaves an empty row. The line of CD 4 fills the
+    // bottom row: the screen scrolls as its last cell is written.
+    {"ProgressLineFillsTheRow", 26, 7, "4", true,
+     Joined({{Progress(4), ""}, Closing, {StatusMarker(0)}}),
+     {Progress(1), "", Progress(2), "", Progress(3), ""}},
+    // The message is longer than a row and wraps; the number after
+    // "ffline CD #" still moves to the next row by the fit rule.
+    {"MessageWraps", 12, 16, "2", true,
+     Joined({{"Processing O", "ffline CD #", " 1 ", "Processing O", "ffline CD #", " 2 "}, Closing,
+             {StatusMarker(0)}}),
+     {}},
+    {"InvalidCdCount", 80, 25, "0", true, {"INVALID ROMLIST.CFG FILE!!!", StatusMarker(1)}, {}},
+    {"MissingConfig", 80, 25, nullptr, true, {"", "Error 53 at pgm-ctr: {N}", StatusMarker(53)}, {}},
+    {"ErrorAfterProgressLine", 80, 25, "2", false,
+     {Progress(1), "", "Error 76 at pgm-ctr: {N}", StatusMarker(76)}, {}},
+    // The line end before the report scrolls, and so does the one that puts
+    // the prompt below the report.
+    {"ErrorOnTheBottomRow", 80, 2, "2", false, {"Error 76 at pgm-ctr: {N}", StatusMarker(76)},
+     {Progress(1), ""}},
+};
+
+void PrintTo(const PaneCase& c, std::ostream* out) { *out << c.name; }
+
+class PaneRun : public ::testing::TestWithParam<PaneCase> {};
+
+TEST_P(PaneRun, ShowsTheScreenAndLeavesThePromptOnAFreshRow) {
+    const PaneCase& c = GetParam();
+    TestSite site;
+    if (c.cdCount != nullptr) site.WriteConfig("BASE", "LISTS", c.cdCount);
+    site.WriteDatabase({1, 2});
+    if (c.listDir) site.MakeDir("LISTS");
+
+    const PaneScreen screen = RunInPane(c.width, c.height, site.Root().string(), {RomlistPath()});
+    ASSERT_TRUE(screen.ok);
+    ASSERT_EQ(static_cast<int>(screen.rows.size()), c.height);
+    // The marker row holds the exit status, and " modes changed" when the
+    // terminal's modes were not given back.
+    EXPECT_TRUE(ShowsRows(screen.rows, c.rows));
+    EXPECT_TRUE(ShowsRows(screen.scrolledOff, c.scrolledOff)) << "above the screen";
+    EXPECT_EQ(screen.scrolledOff.size(), c.scrolledOff.size());
+    ExpectTerminalLeftAsFound(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PaneRun, ::testing::ValuesIn(PaneCases),
+                         [](const ::testing::TestParamInfo<PaneCase>& info) { return info.param.name; });
+
+// ---- bytes the run never writes ---------------------------------------------
+
+std::string Hex(int first, int last) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int b = first; b <= last; ++b) {
+        hex += digits[b / 16];
+        hex += digits[b % 16];
+    }
+    return hex;
+}
+
+TEST(TerminalGlyphs, ControlAndHighBytesShowAsCodePage437Glyphs) {
+    ScratchDir dir;
+    // One text of 160 bytes, wrapped by the console into rows of 32 cells,
+    // then 7Fh on a row of its own. A raw control byte would move the cursor
+    // or draw nothing, and break the rows.
+    const PaneScreen screen =
+        RunInPane(32, 8, dir.path(), {CONSOLE_WRITER_BINARY, Hex(0x00, 0x1F) + Hex(0x80, 0xFF), "7F"});
+    ASSERT_TRUE(screen.ok);
+    const std::vector<std::string> glyphs = {
+        " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼",   // 00h-1Fh, 00h as a blank
+        "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ",   // 80h-9Fh
+        "áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",   // A0h-BFh
+        "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",   // C0h-DFh
+        "αßΓπΣσ\u00B5τΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",   // E0h-FFh
+        "⌂",                                  // 7Fh
+        StatusMarker(0),
+    };
+    EXPECT_TRUE(ShowsRows(screen.rows, glyphs));
+    ExpectTerminalLeftAsFound(screen);
+}
+
+// ---- Ctrl+C while nobody reads the terminal -------------------------------
+
+TEST(TerminalBreak, CtrlCTypedMidRunEndsItQuietlyAndGivesTheModesBack) {
+    constexpr int CdCount = 9999;   // far more output than the terminal holds unread
+    TestSite site;
+    std::vector<std::int16_t> cds;   // one record on every CD: each CD done leaves its list
+    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd));
+    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+
+    bool held = false;
+    const TerminalRun run = RunOnPseudoTerminal({RomlistPath()}, site.Root().string(), 80, 25,
+                                                [&](int pid, int master) {
+                                                    held = WaitUntilOutputHeld(master, pid);
+                                                    // Keys, Ctrl+C, more keys and Enter,
+                                                    // all while the run waits to write.
+                                                    const std::string typed = "qz\x03xy\r";
+                                                    EXPECT_EQ(::write(master, typed.data(), typed.size()),
+                                                              static_cast<ssize_t>(typed.size()));
+                                                });
+    ASSERT_TRUE(held) << "the run was not held mid-way";
+    EXPECT_EQ(run.exitStatus, 130) << "signal " << run.signal;
+    EXPECT_EQ(run.out.find("Finished!"), std::string::npos);
+    for (const char* echoed : {"^C", "\x03", "qz", "xy"})
+        EXPECT_EQ(run.out.find(echoed), std::string::npos) << "echoed: " << echoed;
+    EXPECT_TRUE(run.modesKept);
+    EXPECT_EQ(run.pendingInput, 0) << "keys typed during the run are left for the shell";
+
+    const int done = static_cast<int>(site.List("LISTS").size());   // CDs whose list is written
+    ASSERT_GT(done, 24);
+    ASSERT_LT(done, CdCount);
+    EXPECT_TRUE(site.Exists("LISTS/cd" + std::to_string(done) + ".lst"));
+
+    // What the terminal was sent, shown on a terminal of the same size: the
+    // progress lines of the CDs done, every one whole, then the prompt's
+    // row. The break may have come between the message and the number of
+    // the next CD, which then has the message alone and no list.
+    site.WriteFile("terminal.out", run.out);
+    const PaneScreen screen = RunInPane(80, 25, site.Root().string(), {"cat", "terminal.out"});
+    ASSERT_TRUE(screen.ok);
+    const bool messageAlone = screen.rows[23] == Message;
+    std::vector<std::string> expected = ProgressRows(done - (messageAlone ? 22 : 23), done);
+    if (messageAlone) expected.push_back(Message);
+    expected.push_back(StatusMarker(0));   // the status of cat
+    EXPECT_TRUE(ShowsRows(screen.rows, expected));
+    EXPECT_TRUE(screen.plainAttributes);
+}
+
+}  // namespace
