@@ -1,0 +1,240 @@
+// Fuzz target: any bytes as a DOS name, mapped against a scratch directory
+// tree (mixed letter case, links, a loop, a FIFO) whose drives C:, D: and E:
+// lie inside it. The mapping must agree with the name's components ignoring
+// case; names that stay inside the tree are also created and removed again,
+// and patterns under Trash\ delete exactly their matches. The halves of the
+// input are a pattern and a name for the wildcard rule, checked against a
+// plain matcher.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_scratch.h"
+#include "system/error_numbers.h"
+#include "system/host_files.h"
+#include "system/host_names.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Check(bool holds, const char* what, std::string_view name) {
+    if (holds) return;
+    std::fprintf(stderr, "property broken: %s\nname: \"%.*s\"\n", what, static_cast<int>(name.size()), name.data());
+    std::abort();
+}
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = Fold(c);
+    return out;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The files the Trash directory holds before every deletion.
+const char* const TrashFiles[] = {"cd1.lst", "CD12.LST", "cd1old.lst", "cd0.lst", "notes.txt", "x", "a.b.c"};
+
+void MakeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd >= 0) ::close(fd);
+}
+
+void MakeTree(const std::string& root) {
+    for (const char* dir : {"Site/Lists", "Site/lists", "SITE", "MWORK", "Trash/cd2.lst"}) fs::create_directories(root + "/" + dir);
+    for (const char* file : {"Site/Lists/cd1.lst", "MWORK/FAREA.DAT", "file.txt"}) MakeFile(root + "/" + file);
+    fs::create_directory_symlink("Site", root + "/link-to-site");
+    fs::create_symlink("loop", root + "/loop");
+    fs::create_symlink("nowhere", root + "/dangling");
+    ::mkfifo((root + "/pipe").c_str(), 0644);
+    for (const char* file : TrashFiles) MakeFile(root + "/Trash/" + file);
+    // Drives inside the tree; every other letter has no root (error 68).
+    for (char letter = 'A'; letter <= 'Z'; ++letter) ::unsetenv((std::string("DOS_DRIVE_") + letter).c_str());
+    ::setenv("DOS_DRIVE_C", root.c_str(), 1);
+    ::setenv("DOS_DRIVE_D", (root + "/Site").c_str(), 1);
+    ::setenv("DOS_DRIVE_E", (root + "/").c_str(), 1);
+    ::setenv("DOS_DRIVE_F", "", 1);
+}
+
+// Where a name starts and the components after that, as the naming rules
+// say: a drive's root without trailing "/", the host root, or ".".
+struct Expected {
+    int error = 0;
+    std::string base;
+    std::string_view rest;                 // the name after its drive
+    std::vector<std::string> components;
+    bool insideTree = false;   // may be created: a drive of the tree or relative, no ".."
+};
+
+Expected Expect(std::string_view name) {
+    Expected e;
+    std::string_view rest = name;
+    const char first = name.empty() ? '\0' : name[0];
+    const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    if (letter && name.size() >= 2 && name[1] == ':') {
+        const char* root = std::getenv((std::string("DOS_DRIVE_") + static_cast<char>(first & ~0x20)).c_str());
+        if (root == nullptr || *root == '\0') {
+            e.error = ErrDriveNotAvailable;
+            return e;
+        }
+        e.base = root;
+        while (e.base.size() > 1 && e.base.back() == '/') e.base.pop_back();
+        rest = name.substr(2);
+        e.insideTree = true;
+    } else if (IsSeparator(first)) {
+        e.base = "/";
+    } else {
+        e.base = ".";
+        e.insideTree = true;
+    }
+    e.rest = rest;
+    std::size_t at = 0;
+    while (at <= rest.size()) {
+        std::size_t end = at;
+        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+        if (end > at) e.components.emplace_back(rest.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const std::string& c : e.components)
+        if (c == "..") e.insideTree = false;
+    return e;
+}
+
+std::string Joined(std::string base, const std::vector<std::string>& components, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (base.empty() || base.back() != '/') base += '/';
+        base += components[i];
+    }
+    return base;
+}
+
+// The wildcard rule written plainly: "*" any run, "?" any one byte, ASCII
+// case ignored; a pattern ending in ".*" also matches, once stripped of it,
+// a name without ".".
+bool PlainMatchOnce(std::string_view pattern, std::string_view name) {
+    std::vector<std::vector<char>> m(pattern.size() + 1, std::vector<char>(name.size() + 1, 0));
+    m[pattern.size()][name.size()] = 1;
+    for (std::size_t p = pattern.size(); p-- > 0;) {
+        for (std::size_t n = name.size() + 1; n-- > 0;) {
+            if (pattern[p] == '*') {
+                m[p][n] = m[p + 1][n] || (n < name.size() && m[p][n + 1]);
+            } else if (n < name.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+                m[p][n] = m[p + 1][n + 1];
+            }
+        }
+    }
+    return m[0][0] != 0;
+}
+
+bool PlainMatch(std::string_view pattern, std::string_view name) {
+    if (PlainMatchOnce(pattern, name)) return true;
+    return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+           name.find('.') == std::string_view::npos && PlainMatchOnce(pattern.substr(0, pattern.size() - 2), name);
+}
+
+void CheckName(std::string_view name, const std::string& root) {
+    const MappedName mapped = MapDosName(name);
+    const bool refused = name.empty() || name.size() > MaxDosNameLength ||
+                         name.find_first_of(std::string_view("*?\0", 3)) != std::string_view::npos;
+    if (refused) {
+        Check(mapped.error == ErrBadFileName, "a bad name is refused with 64", name);
+        return;
+    }
+    const Expected e = Expect(name);
+    Check(mapped.error == e.error, "the mapping's error", name);
+    if (e.error != 0) return;
+    const std::string exact = Joined(e.base, e.components, e.components.size());
+    Check(Folded(mapped.hostPath) == Folded(exact), "the host path is the name's components, case aside", name);
+    struct stat st;
+    if (::lstat(exact.c_str(), &st) == 0) Check(mapped.hostPath == exact, "an exact existing path is kept as it is", name);
+    if (!e.insideTree || e.components.empty()) return;
+
+    // Create the file and take it away again; it must lie inside the tree.
+    const bool existed = ::lstat(mapped.hostPath.c_str(), &st) == 0;
+    const OpenOutcome opened = CreateOrEmptyFile(name);
+    if (opened.error != 0) {
+        Check(opened.handle == 0, "a refused create gives no handle", name);
+        return;
+    }
+    CloseFile(opened.handle);
+    std::error_code error;
+    const fs::path created = fs::weakly_canonical(mapped.hostPath, error);
+    const std::string inside = created.string();
+    Check(!error && inside.compare(0, root.size() + 1, root + "/") == 0, "a created file lies inside the tree", name);
+    Check(fs::is_regular_file(created, error), "a created file is a regular file", name);
+    if (!existed) {
+        ::unlink(mapped.hostPath.c_str());
+        NoteEntryRemoved(mapped.hostPath);
+    }
+}
+
+void CheckPattern(std::string_view pattern, const std::string& root) {
+    const MappedPattern mapped = MapDosPattern(pattern);
+    if (pattern.empty() || pattern.find('\0') != std::string_view::npos) {
+        Check(mapped.error == ErrBadFileName, "a bad pattern is refused with 64", pattern);
+        return;
+    }
+    const Expected e = Expect(pattern);
+    if (e.error != 0) {
+        Check(mapped.error == e.error, "the pattern's error", pattern);
+        return;
+    }
+    // The directory is the part after the drive up to its last separator,
+    // the pattern what follows ("*" when nothing does).
+    std::size_t last = e.rest.size();
+    while (last > 0 && !IsSeparator(e.rest[last - 1])) --last;
+    const std::string_view directory = e.rest.substr(0, last);
+    const std::string component(e.rest.substr(last));
+    if (directory.size() > MaxDosNameLength || directory.find_first_of("*?") != std::string_view::npos) {
+        Check(mapped.error == ErrBadFileName, "a pattern with a bad directory is refused with 64", pattern);
+        return;
+    }
+    Check(mapped.error == 0, "a good pattern maps", pattern);
+    const std::size_t dirCount = component.empty() ? e.components.size() : e.components.size() - 1;
+    Check(Folded(mapped.hostDir) == Folded(Joined(e.base, e.components, dirCount)), "the pattern's directory", pattern);
+    Check(mapped.pattern == (component.empty() ? std::string("*") : component), "the pattern's last component", pattern);
+
+    // Deletion inside Trash: exactly the matching files go, directories stay.
+    // The directory must be Trash as the host resolves it: "MISSING\..\Trash"
+    // is no way there.
+    std::error_code error;
+    if (fs::canonical(mapped.hostDir, error) != fs::path(root + "/Trash") || error) return;
+    for (const char* file : TrashFiles) MakeFile(root + "/Trash/" + file);
+    const int result = DeleteMatchingFiles(pattern, false);
+    bool anyMatch = false;
+    for (const char* file : TrashFiles) {
+        const bool matches = PlainMatch(mapped.pattern, file);
+        anyMatch = anyMatch || matches;
+        Check(fs::exists(root + "/Trash/" + file) != matches, "a file goes exactly when it matches", pattern);
+    }
+    Check(fs::is_directory(root + "/Trash/cd2.lst"), "a directory is never deleted", pattern);
+    Check(result == (anyMatch ? ErrNone : ErrFileNotFound), "the deletion's result", pattern);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    MakeTree(EnterScratchDirectory());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string& root = EnterScratchDirectory();
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    CheckName(input, root);
+    CheckPattern(input, root);
+    const std::string_view pattern = input.substr(0, std::min<std::size_t>(size / 2, 64));
+    const std::string_view name = input.substr(size / 2, 64);
+    Check(WildcardMatch(pattern, name) == PlainMatch(pattern, name), "the wildcard rule", input);
+    return 0;
+}
