@@ -3,7 +3,7 @@
 # corpus, the three side by side, for FUZZ_SECONDS seconds (30 by default).
 # Exits non-zero when a target crashes, leaks, runs out of memory or takes
 # longer than 10 s on one input; the input that did it is kept under the work
-# directory (FUZZ_WORK, /tmp/romlist-fuzz-smoke by default). The repository's
+# directory (FUZZ_WORK, build-fuzz at the top of the checkout by default). The repository's
 # corpus is never written.
 #
 #   tests/fuzz/smoke.sh                      the CI smoke run
@@ -16,7 +16,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 seconds="${FUZZ_SECONDS:-30}"
-work="${FUZZ_WORK:-/tmp/romlist-fuzz-smoke}"
+work="${FUZZ_WORK:-$(cd "$here/../.." && pwd)/build-fuzz}"
 build="$work/build"
 
 cxx="${FUZZ_CXX:-}"
