@@ -23,7 +23,8 @@ public:
     // The cursor goes to column 1 of the next row; scroll is true when it
     // stood on the last row and the screen moves up one row.
     virtual void LineEnd(bool scroll) = 0;
-    // A console text or number is complete: send what is held back.
+    // A line, a clear or the report is complete, or the run is about to
+    // wait or end: send what is held back.
     virtual void Flush() {}
     // Discards keys typed but not yet read (on a break request).
     virtual void DiscardPendingInput() {}
@@ -39,7 +40,8 @@ ConsoleBackEnd* CurrentConsoleBackEnd();
 void ClearConsole();
 
 // Honours a pending break request instead of writing; otherwise applies the
-// fit rule and shows each byte as one cell at the cursor.
+// fit rule and shows each byte as one cell at the cursor. The back end gets
+// it sent with the next line end, clear, report or FlushConsole.
 void WriteConsoleText(std::string_view text);
 
 // As WriteConsoleText of ConsoleNumberText(n); a pending arithmetic error

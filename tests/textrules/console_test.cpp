@@ -139,13 +139,21 @@ TEST_F(ConsoleTest, ReportBytesWrapWithoutFitRuleOrBreakTest) {
     EXPECT_TRUE(BreakRequested());
 }
 
-TEST_F(ConsoleTest, EachWriteIsFlushed) {
+// Texts and numbers are sent with their line end, so that a progress line
+// goes out in one piece; line ends, clears and the report bytes at once.
+TEST_F(ConsoleTest, TextIsFlushedWithItsLineEnd) {
     WriteConsoleText("ab");
-    EXPECT_EQ(Screen().flushes, 1);
     WriteConsoleNumber(3);
-    EXPECT_EQ(Screen().flushes, 2);
+    EXPECT_EQ(Screen().flushes, 0);
+    EndConsoleLine();
+    EXPECT_EQ(Screen().flushes, 1);
     ShowConsoleBytes("x");
+    EXPECT_EQ(Screen().flushes, 2);
+    ClearConsole();
     EXPECT_EQ(Screen().flushes, 3);
+    WriteConsoleText("c");
+    FlushConsole();
+    EXPECT_EQ(Screen().flushes, 4);
 }
 
 RunEnded CatchRunEnd(void (*body)()) {
