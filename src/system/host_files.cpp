@@ -47,6 +47,9 @@ struct OpenFile {
     UniqueFd fd;
     FileAccess access = FileAccess::Read;
     std::string hostPath;   // for mapping errno of later calls
+    // Where a handle that was emptied and since only written at its
+    // position ends (so its position is its end), -1 otherwise.
+    std::int64_t writtenEnd = -1;
 };
 
 // Slot i holds handle i + 1; a closed slot has no descriptor.
@@ -85,7 +88,10 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
         fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
         if (fd < 0 && errno == EWOULDBLOCK) fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
+    // A file just created exclusively is a regular file, which O_NONBLOCK
+    // does not affect: it keeps the flag and saves two calls per list.
+    const bool createdRegular = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+    if (fd >= 0 && !createdRegular) {
         const int status = ::fcntl(fd, F_GETFL);
         if (status != -1) (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
@@ -163,15 +169,20 @@ OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
         outcome.error = mapped.error;
         return outcome;
     }
-    struct stat st;
-    const bool existed = ::lstat(mapped.hostPath.c_str(), &st) == 0;
-    UniqueFd fd(OpenRetrying(mapped.hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    // A new file is created exclusively, which tells without a look first
+    // that it is new; any existing entry (a link too) is then emptied.
+    UniqueFd fd(OpenRetrying(mapped.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    const bool created = fd.Get() >= 0;
+    if (!created && errno == EEXIST) {
+        fd = UniqueFd(OpenRetrying(mapped.hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    }
     if (fd.Get() < 0) {
         outcome.error = PlatformErrorNumber(errno, mapped.hostPath);
         return outcome;
     }
-    if (!existed) NoteEntryCreated(mapped.hostPath, true);
+    if (created) NoteEntryCreated(mapped.hostPath, true);
     outcome.handle = Adopt(std::move(fd), FileAccess::Write, std::move(mapped.hostPath));
+    openFiles[static_cast<std::size_t>(outcome.handle) - 1].writtenEnd = 0;
     return outcome;
 }
 
@@ -188,9 +199,10 @@ int CreateEmptyFile(std::string_view dosName) {
 }
 
 ReadOutcome ReadFile(FileHandle handle, void* buffer, std::size_t size) {
-    const OpenFile* file = Lookup(handle);
+    OpenFile* file = Lookup(handle);
     if (file == nullptr) return ReadOutcome{0, ErrBadFileNumber};
     if (file->access == FileAccess::Write) return ReadOutcome{0, ErrAccessDenied};
+    file->writtenEnd = -1;
     const int fd = file->fd.Get();
     return ReadAll(*file, buffer, size,
                    [fd](void* p, std::size_t n, std::size_t) { return ::read(fd, p, n); });
@@ -207,18 +219,25 @@ ReadOutcome ReadFileAt(FileHandle handle, std::int64_t position, void* buffer, s
 }
 
 int WriteFile(FileHandle handle, const void* data, std::size_t size) {
-    const OpenFile* file = Lookup(handle);
+    OpenFile* file = Lookup(handle);
     if (file == nullptr) return ErrBadFileNumber;
     if (file->access == FileAccess::Read) return ErrAccessDenied;
     const int fd = file->fd.Get();
-    return WriteAll(*file, data, size,
-                    [fd](const void* p, std::size_t n, std::size_t) { return ::write(fd, p, n); });
+    const int error = WriteAll(*file, data, size,
+                               [fd](const void* p, std::size_t n, std::size_t) { return ::write(fd, p, n); });
+    if (error != ErrNone) {
+        file->writtenEnd = -1;
+    } else if (file->writtenEnd >= 0) {
+        file->writtenEnd += static_cast<std::int64_t>(size);
+    }
+    return error;
 }
 
 int WriteFileAt(FileHandle handle, std::int64_t position, const void* data, std::size_t size) {
-    const OpenFile* file = Lookup(handle);
+    OpenFile* file = Lookup(handle);
     if (file == nullptr) return ErrBadFileNumber;
     if (file->access == FileAccess::Read) return ErrAccessDenied;
+    file->writtenEnd = -1;
     const int fd = file->fd.Get();
     return WriteAll(*file, data, size, [fd, position](const void* p, std::size_t n, std::size_t done) {
         return ::pwrite(fd, p, n, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
@@ -238,8 +257,14 @@ bool IsOpenHandle(FileHandle handle) { return Lookup(handle) != nullptr; }
 void TruncateAtPosition(FileHandle handle) {
     const OpenFile* file = Lookup(handle);
     if (file == nullptr) return;
+    // A list written from empty ends at its position: nothing to cut, and
+    // no look at the file (a cut would cost a file-system transaction).
+    if (file->writtenEnd >= 0) return;
     const off_t position = ::lseek(file->fd.Get(), 0, SEEK_CUR);
-    if (position >= 0) (void)::ftruncate(file->fd.Get(), position);
+    if (position < 0) return;
+    struct stat st;
+    if (::fstat(file->fd.Get(), &st) == 0 && st.st_size == position) return;
+    (void)::ftruncate(file->fd.Get(), position);
 }
 
 void CloseFile(FileHandle handle) {
@@ -252,16 +277,28 @@ void CloseAllFiles() { openFiles.clear(); }
 int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
     MappedPattern mapped = MapDosPattern(dosPattern);
     if (mapped.error != 0) return mapped.error;
-    const DirectoryEntry* entries = nullptr;
-    std::size_t count = 0;
-    if (!ListDirectory(mapped.hostDir, &entries, &count)) {
-        return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, mapped.hostDir);
-    }
-    // The matches are taken first: deleting changes the listing.
+    // The matches are taken first: deleting changes the listing. A name
+    // without wildcards (a list's removal) is looked up, not matched
+    // against every entry.
     std::vector<std::string> matches;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (entries[i].regularOrLink && WildcardMatch(mapped.pattern, entries[i].name)) {
-            matches.push_back(entries[i].name);
+    if (mapped.pattern.find_first_of("*?") == std::string::npos) {
+        std::vector<DirectoryEntry> named;
+        if (!ListEntriesNamed(mapped.hostDir, mapped.pattern, &named)) {
+            return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, mapped.hostDir);
+        }
+        for (const DirectoryEntry& entry : named) {
+            if (entry.regularOrLink) matches.push_back(entry.name);
+        }
+    } else {
+        const DirectoryEntry* entries = nullptr;
+        std::size_t count = 0;
+        if (!ListDirectory(mapped.hostDir, &entries, &count)) {
+            return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, mapped.hostDir);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (entries[i].regularOrLink && WildcardMatch(mapped.pattern, entries[i].name)) {
+                matches.push_back(entries[i].name);
+            }
         }
     }
     std::string dirPrefix = mapped.hostDir;
@@ -270,17 +307,19 @@ int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
     bool deleted = false;
     for (const std::string& name : matches) {
         const std::string hostPath = dirPrefix + name;
-        struct stat st;
-        if (::lstat(hostPath.c_str(), &st) != 0) continue;   // gone meanwhile
         int error = ErrNone;
         // A regular file the running user may not write is read-only, and
-        // a read-only file is never deleted. A link is removed itself.
-        if (S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0) {
-            error = errno == EACCES ? ErrAccessDenied : PlatformErrorNumber(errno, hostPath);
-        } else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-            continue;   // no longer a file
+        // a read-only file is never deleted. A link is removed itself: not
+        // followed, it is always writable. The entry is looked at only when
+        // refused: it may have gone or stopped being a file meanwhile.
+        if (::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+            const int refused = errno;
+            struct stat st;
+            if (::lstat(hostPath.c_str(), &st) != 0) continue;                 // gone meanwhile
+            if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;       // no longer a file
+            error = refused == EACCES ? ErrAccessDenied : PlatformErrorNumber(refused, hostPath);
         } else if (::unlink(hostPath.c_str()) != 0) {
-            if (errno == ENOENT) continue;
+            if (errno == ENOENT || errno == EISDIR) continue;   // gone, or no longer a file
             error = PlatformErrorNumber(errno, hostPath);
         } else {
             NoteEntryRemoved(hostPath);

@@ -51,7 +51,9 @@ LengthOutcome FileLength(FileHandle handle);
 
 bool IsOpenHandle(FileHandle handle);
 
-// Cuts the file at its current position; failures are ignored.
+// Cuts the file at its current position; failures are ignored. A handle
+// emptied by CreateOrEmptyFile and since only written by WriteFile ends at
+// its position already and is left as it is, without a look at the file.
 void TruncateAtPosition(FileHandle handle);
 
 // Gives the handle back. Never fails; a handle not open is ignored.

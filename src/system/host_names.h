@@ -5,12 +5,17 @@
 // host root; anything else is relative to the current directory. Each existing
 // component is found whatever its letter case (the exact name wins, then an
 // entry equal to it ignoring ASCII case); a missing one keeps its case.
-// Directory listings are cached and kept current by the host layer's own
-// creates and deletes, so resolving many names in one directory stays linear.
+// Directory listings are cached, so resolving many names in one directory
+// stays linear. A listing is checked against the directory's times and kept
+// current by the host layer's own creates and deletes; once many names have
+// been resolved, and where the host reports changes (inotify), it is kept
+// current by those reports instead and a name costs no look at its
+// directories.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr std::size_t MaxDosNameLength = 255;
 
@@ -47,11 +52,20 @@ struct DirectoryEntry {
 // Returns false (errno set) when the directory cannot be read.
 bool ListDirectory(const std::string& hostDir, const DirectoryEntry** entries, std::size_t* count);
 
+// The entries of a host directory whose names equal `name` ignoring ASCII
+// case, in listing order: what a pattern without "*" or "?" matches, found
+// without going through every entry. False (errno set) as ListDirectory.
+bool ListEntriesNamed(const std::string& hostDir, std::string_view name, std::vector<DirectoryEntry>* found);
+
 // Keep the cache current after the host layer itself created or removed
 // hostPath.
 void NoteEntryCreated(const std::string& hostPath, bool regularOrLink);
 void NoteEntryRemoved(const std::string& hostPath);
 
 // Drops every cached listing (tests that change directories behind the
-// program's back).
+// program's back), and the change reports with them.
 void ForgetDirectoryListings();
+
+// Change reports are used once this many names have been resolved since the
+// start (or ForgetDirectoryListings); fewer are cheaper checked by times.
+constexpr int NamesBeforeChangeReports = 1000;
