@@ -2,22 +2,15 @@
 // creation to removal.
 #include "catalogue/cd_list_files.h"
 
+#include <charconv>
+
 #include "system/delete_files.h"
 #include "system/error_stop.h"
 #include "textrules/number_text.h"
 #include "textrules/text_line.h"
 
-namespace {
-
-// Bare decimal digits of a non-negative number.
-Text Digits(std::int64_t n) { return TrimSetRight(TrimSetLeft(DecimalText(n), " "), " "); }
-
-}  // namespace
-
 Text ListFileName(std::string_view listDir, std::int64_t cd) {
-    Text name = JoinText(listDir, "\\cd");
-    name = JoinText(name, TrimSpacesLeft(DecimalText(cd)));
-    return JoinText(name, ".lst");
+    return JoinText(listDir, "\\cd" + TrimSpacesLeft(DecimalText(cd)) + ".lst");
 }
 
 void PurgeOldLists(std::string_view listDir) {
@@ -25,7 +18,7 @@ void PurgeOldLists(std::string_view listDir) {
     // command interpreter; refusals (read-only lists, a missing or odd
     // ListDir) are passed over.
     for (int d = 1; d <= 9; ++d) {
-        Text pattern = Text(listDir) + "\\cd" + Digits(d) + "*.lst";
+        Text pattern = Text(listDir) + "\\cd" + static_cast<char>('0' + d) + "*.lst";
         DeleteMatchingFiles(pattern, /*stopAtRefusal=*/false);
     }
 }
@@ -37,7 +30,10 @@ FileHandle CreateList(std::string_view name) {
 }
 
 void AppendRecordNumber(FileHandle list, std::int64_t recordNumber, std::string_view name) {
-    WriteTextLine(list, Digits(recordNumber), name);
+    // The bare digits, as DecimalText gives them without its sign space.
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, recordNumber).ptr;
+    WriteTextLine(list, std::string_view(digits, static_cast<std::size_t>(end - digits)), name);
 }
 
 void CloseList(FileHandle list) {

@@ -277,52 +277,41 @@ void CloseAllFiles() { openFiles.clear(); }
 int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
     MappedPattern mapped = MapDosPattern(dosPattern);
     if (mapped.error != 0) return mapped.error;
-    // The matches are taken first: deleting changes the listing. A name
-    // without wildcards (a list's removal) is looked up, not matched
-    // against every entry.
-    std::vector<std::string> matches;
-    if (mapped.pattern.find_first_of("*?") == std::string::npos) {
-        std::vector<DirectoryEntry> named;
-        if (!ListEntriesNamed(mapped.hostDir, mapped.pattern, &named)) {
-            return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, mapped.hostDir);
-        }
-        for (const DirectoryEntry& entry : named) {
-            if (entry.regularOrLink) matches.push_back(entry.name);
-        }
-    } else {
-        const DirectoryEntry* entries = nullptr;
-        std::size_t count = 0;
-        if (!ListDirectory(mapped.hostDir, &entries, &count)) {
-            return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, mapped.hostDir);
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (entries[i].regularOrLink && WildcardMatch(mapped.pattern, entries[i].name)) {
-                matches.push_back(entries[i].name);
-            }
-        }
+    // The matches are taken first: deleting changes the listing.
+    std::vector<DirectoryEntry> matches;
+    if (!MatchingEntries(mapped.hostDir, mapped.pattern, &matches)) {
+        return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, mapped.hostDir);
     }
+    std::erase_if(matches, [](const DirectoryEntry& entry) { return !entry.regularOrLink; });
+    if (matches.empty()) return ErrFileNotFound;
     std::string dirPrefix = mapped.hostDir;
     if (dirPrefix.back() != '/') dirPrefix += '/';
+    // Several files are looked at and deleted through the open directory,
+    // so that each costs the host one name to look up rather than a path.
+    UniqueFd dir;
+    if (matches.size() > 1) dir = UniqueFd(::open(mapped.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int at = dir.Get() >= 0 ? dir.Get() : AT_FDCWD;
     int refusal = ErrNone;
     bool deleted = false;
-    for (const std::string& name : matches) {
-        const std::string hostPath = dirPrefix + name;
+    for (const DirectoryEntry& entry : matches) {
+        const std::string hostPath = at == AT_FDCWD ? dirPrefix + entry.name : std::string();
+        const char* name = at == AT_FDCWD ? hostPath.c_str() : entry.name.c_str();
         int error = ErrNone;
         // A regular file the running user may not write is read-only, and
         // a read-only file is never deleted. A link is removed itself: not
         // followed, it is always writable. The entry is looked at only when
         // refused: it may have gone or stopped being a file meanwhile.
-        if (::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::faccessat(at, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
             const int refused = errno;
             struct stat st;
-            if (::lstat(hostPath.c_str(), &st) != 0) continue;                 // gone meanwhile
-            if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;       // no longer a file
-            error = refused == EACCES ? ErrAccessDenied : PlatformErrorNumber(refused, hostPath);
-        } else if (::unlink(hostPath.c_str()) != 0) {
+            if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
+            if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;         // no longer a file
+            error = refused == EACCES ? ErrAccessDenied : PlatformErrorNumber(refused, dirPrefix + entry.name);
+        } else if (::unlinkat(at, name, 0) != 0) {
             if (errno == ENOENT || errno == EISDIR) continue;   // gone, or no longer a file
-            error = PlatformErrorNumber(errno, hostPath);
+            error = PlatformErrorNumber(errno, dirPrefix + entry.name);
         } else {
-            NoteEntryRemoved(hostPath);
+            NoteEntryRemoved(mapped.hostDir, entry.name);
             deleted = true;
         }
         if (error != ErrNone) {

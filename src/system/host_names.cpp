@@ -27,10 +27,10 @@
 
 namespace {
 
-// One directory as last seen: its entries, an index by exact name, and the
-// names grouped by their ASCII-folded form. A watched listing is kept
-// current by the change reports; otherwise the stat fields tell whether the
-// directory changed since.
+// One directory as last seen: its entries keyed by their ASCII-folded
+// names, so that a name and its spellings in other cases are one lookup. A
+// watched listing is kept current by the change reports; otherwise the stat
+// fields tell whether the directory changed since.
 struct Listing {
     struct timespec modified {};
     struct timespec changed {};
@@ -40,18 +40,49 @@ struct Listing {
     bool recent = false;
     int watch = -1;         // the watch reporting its changes, -1 for none
     std::string hostPath;   // a path it was scanned under, for the reports
-    std::vector<DirectoryEntry> entries;
-    std::unordered_map<std::string, std::size_t> position;
-    std::unordered_map<std::string, std::vector<std::string>> byFolded;
+    // Changes with every scan and every change of the entries; never reused.
+    std::uint64_t version = 0;
+    struct Entry {
+        DirectoryEntry entry;
+        std::uint64_t order;   // in the directory's order: scanned, then created
+    };
+    std::unordered_multimap<std::string, Entry> entries;
+    std::uint64_t nextOrder = 0;
 };
 
 // Keyed by the directory's device and inode, so that every spelling of its
 // path shares one listing.
 std::map<std::pair<dev_t, ino_t>, Listing> listings;
 
+// Looks strings up by a view of them, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // The paths listings were taken under, with the key they had then: a path
 // never listed costs no look at the directory.
-std::unordered_map<std::string, std::pair<dev_t, ino_t>> listedPaths;
+std::unordered_map<std::string, std::pair<dev_t, ino_t>, TextHash, std::equal_to<>> listedPaths;
+
+std::uint64_t lastVersion = 0;
+// Counts the listings and listed paths dropped: a route (below) is good
+// only while none was, so that the listings it points to still exist.
+std::uint64_t dropEpoch = 0;
+
+// The host directory that the directory part of the last name led to, kept
+// while every watched listing it was found through is unchanged: the next
+// name in that directory then resolves without a walk.
+struct Route {
+    std::string base;        // the start directory
+    std::string directory;   // the DOS directory part from there
+    std::string hostDir;
+    bool searching = true;   // every component on the way was found
+    bool watched = false;    // hostDir was found in a watched listing
+    std::uint64_t epoch = 0;
+    std::vector<std::pair<const Listing*, std::uint64_t>> through;   // and their versions
+    bool cacheable = true;   // every listing on the way was watched
+};
+Route lastRoute;
 
 // Change reports: one inotify instance, a watch on each listed directory.
 // A report arrives for every entry created, deleted or renamed there and
@@ -64,8 +95,11 @@ int reportsFd = -1;
 bool reportsTried = false;
 std::unordered_map<int, std::pair<dev_t, ino_t>> watchedKeys;
 // Names resolved so far: reports start only once they pay for the few
-// milliseconds that ending a process with watches costs.
+// milliseconds that ending a process with watches can cost.
 int namesResolved = 0;
+// A directory this large on most file systems holds about
+// EntriesBeforeChangeReports short names or more.
+constexpr off_t LargeDirectoryBytes = 16 * 1024;
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -95,39 +129,83 @@ void Record(Listing& listing, const struct stat& st) {
     listing.changed = st.st_ctim;
 }
 
-void AddEntry(Listing& listing, const std::string& name, bool regularOrLink) {
-    auto found = listing.position.find(name);
-    if (found != listing.position.end()) {
-        listing.entries[found->second].regularOrLink = regularOrLink;
-        return;
+// The entry named exactly `name`, or null.
+DirectoryEntry* FindExact(Listing& listing, std::string_view name) {
+    auto [at, end] = listing.entries.equal_range(Folded(name));
+    for (; at != end; ++at) {
+        if (at->second.entry.name == name) return &at->second.entry;
     }
-    listing.position.emplace(name, listing.entries.size());
-    listing.entries.push_back(DirectoryEntry{name, regularOrLink});
-    listing.byFolded[Folded(name)].push_back(name);
+    return nullptr;
 }
 
-void RemoveEntry(Listing& listing, const std::string& name) {
-    auto found = listing.position.find(name);
-    if (found == listing.position.end()) return;
-    const std::size_t at = found->second;
-    listing.position.erase(found);
-    if (at + 1 != listing.entries.size()) {
-        listing.entries[at] = std::move(listing.entries.back());
-        listing.position[listing.entries[at].name] = at;
+// The entry a component names: the exact name, else the first in byte order
+// equal to it ignoring ASCII case; null when none.
+const DirectoryEntry* FindBest(const Listing& listing, std::string_view name) {
+    auto [at, end] = listing.entries.equal_range(Folded(name));
+    const DirectoryEntry* best = nullptr;
+    for (; at != end; ++at) {
+        const DirectoryEntry& entry = at->second.entry;
+        if (entry.name == name) return &entry;
+        if (best == nullptr || entry.name < best->name) best = &entry;
     }
-    listing.entries.pop_back();
-    auto group = listing.byFolded.find(Folded(name));
-    if (group != listing.byFolded.end()) {
-        auto& names = group->second;
-        names.erase(std::remove(names.begin(), names.end(), name), names.end());
-        if (names.empty()) listing.byFolded.erase(group);
+    return best;
+}
+
+// Adds a name known not to be listed yet.
+void AddNewEntry(Listing& listing, std::string folded, std::string_view name, bool regularOrLink) {
+    listing.entries.emplace(std::move(folded),
+                            Listing::Entry{DirectoryEntry{std::string(name), regularOrLink}, listing.nextOrder++});
+    listing.version = ++lastVersion;
+}
+
+void AddEntry(Listing& listing, std::string_view name, bool regularOrLink) {
+    std::string folded = Folded(name);
+    auto [at, end] = listing.entries.equal_range(folded);
+    for (; at != end; ++at) {
+        DirectoryEntry& entry = at->second.entry;
+        if (entry.name != name) continue;
+        if (entry.regularOrLink == regularOrLink) return;
+        entry.regularOrLink = regularOrLink;
+        listing.version = ++lastVersion;
+        return;
     }
+    AddNewEntry(listing, std::move(folded), name, regularOrLink);
+}
+
+void RemoveEntry(Listing& listing, std::string_view name) {
+    auto [at, end] = listing.entries.equal_range(Folded(name));
+    for (; at != end; ++at) {
+        if (at->second.entry.name == name) {
+            listing.entries.erase(at);
+            listing.version = ++lastVersion;
+            return;
+        }
+    }
+}
+
+void DropListedPaths() {
+    listedPaths.clear();
+    ++dropEpoch;
+}
+
+void DropListing(std::map<std::pair<dev_t, ino_t>, Listing>::iterator listing) {
+    listings.erase(listing);
+    ++dropEpoch;
+}
+
+void DropAllListings() {
+    listings.clear();
+    DropListedPaths();
+}
+
+void Append(std::string& path, std::string_view component) {
+    if (path.empty() || path.back() != '/') path += '/';
+    path += component;
 }
 
 std::string Join(const std::string& dir, std::string_view component) {
     std::string out = dir;
-    if (out.empty() || out.back() != '/') out += '/';
-    out += component;
+    Append(out, component);
     return out;
 }
 
@@ -137,6 +215,8 @@ void StopWatching() {
     reportsFd = -1;
     watchedKeys.clear();
     for (auto& entry : listings) entry.second.watch = -1;
+    lastRoute = Route{};
+    ++dropEpoch;
 }
 
 // A child of fork shares the instance with its parent and must not take the
@@ -146,17 +226,25 @@ void StopWatchingInChild() {
     reportsTried = false;
 }
 
+// Starts the change reports, once. The listings taken so far are not
+// watched: each is read again, watched, when next needed. False when the
+// host gives no reports.
+bool StartReports() {
+    if (reportsFd >= 0) return true;
+    if (reportsTried) return false;
+    reportsTried = true;
+    reportsFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (reportsFd < 0) return false;
+    static const bool forkHandled = ::pthread_atfork(nullptr, nullptr, StopWatchingInChild) == 0;
+    (void)forkHandled;
+    DropAllListings();
+    return true;
+}
+
 // Watches the directory open as dirFd (the very directory scanned, whatever
-// happens to its path meanwhile). -1 when reports cannot be had.
+// happens to its path meanwhile). -1 when reports are not in use.
 int WatchOpenDirectory(int dirFd, std::pair<dev_t, ino_t> key) {
-    if (reportsFd < 0) {
-        if (reportsTried || namesResolved < NamesBeforeChangeReports) return -1;
-        reportsTried = true;
-        reportsFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (reportsFd < 0) return -1;
-        static const bool forkHandled = ::pthread_atfork(nullptr, nullptr, StopWatchingInChild) == 0;
-        (void)forkHandled;
-    }
+    if (reportsFd < 0) return -1;
     const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
     const int watch = ::inotify_add_watch(reportsFd, self.c_str(), WatchedChanges);
     if (watch >= 0) watchedKeys[watch] = key;
@@ -187,7 +275,7 @@ bool Scan(const std::string& hostDir, Listing& listing) {
     listing.watch = WatchOpenDirectory(::dirfd(dir), std::make_pair(st.st_dev, st.st_ino));
     errno = 0;
     while (struct dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
+        const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         bool regularOrLink = entry->d_type == DT_REG || entry->d_type == DT_LNK;
         if (entry->d_type == DT_UNKNOWN) {
@@ -198,6 +286,7 @@ bool Scan(const std::string& hostDir, Listing& listing) {
         AddEntry(listing, name, regularOrLink);
     }
     ::closedir(dir);
+    listing.version = ++lastVersion;
     return true;
 }
 
@@ -227,10 +316,19 @@ Listing* CurrentListing(const std::string& hostDir, bool rescan = false) {
     // A listing that comes or goes drops every listed path: a path below a
     // watched listing is trusted only while that listing saw all changes
     // since the path was listed.
-    listedPaths.clear();
+    DropListedPaths();
+    // A large directory pays for the reports at once (and the run's other
+    // listings are read again, watched, when next needed): its size tells
+    // before it is read, or else the count after, and it is read again.
+    if (reportsFd < 0 && st.st_size >= LargeDirectoryBytes && StartReports()) found = listings.end();
     Listing fresh;
-    if (!Scan(hostDir, fresh)) {
-        if (found != listings.end()) listings.erase(found);
+    bool scanned = Scan(hostDir, fresh);
+    if (scanned && fresh.watch < 0 && fresh.entries.size() >= EntriesBeforeChangeReports && StartReports()) {
+        found = listings.end();
+        scanned = Scan(hostDir, fresh);
+    }
+    if (!scanned) {
+        if (found != listings.end()) DropListing(found);
         return nullptr;
     }
     Listing& slot = listings[key];
@@ -253,14 +351,28 @@ Listing* TrustedListing(const std::string& hostDir) {
     return &found->second;
 }
 
+// The last answer of WatchedListing, good while no listing or listed path
+// was dropped: a run asks for its list directory again and again.
+struct WatchedMemo {
+    std::string hostDir;
+    Listing* listing = nullptr;
+    std::uint64_t epoch = 0;
+};
+WatchedMemo watchedMemo;
+
 // The watched listing of hostDir without a look at the directory, for a
 // directory just found in a watched listing: had it been moved or removed
 // since it was listed, its own reports would have dropped it.
-Listing* WatchedListing(const std::string& hostDir) {
+Listing* WatchedListing(std::string_view hostDir) {
+    if (watchedMemo.listing != nullptr && watchedMemo.epoch == dropEpoch && watchedMemo.hostDir == hostDir &&
+        watchedMemo.listing->watch >= 0) {
+        return watchedMemo.listing;
+    }
     const auto path = listedPaths.find(hostDir);
     if (path == listedPaths.end()) return nullptr;
     const auto found = listings.find(path->second);
     if (found == listings.end() || found->second.watch < 0) return nullptr;
+    watchedMemo = WatchedMemo{std::string(hostDir), &found->second, dropEpoch};
     return &found->second;
 }
 
@@ -270,8 +382,18 @@ void ForgetEverything() {
     StopWatching();
     reportsTried = false;
     namesResolved = 0;
-    listings.clear();
-    listedPaths.clear();
+    DropAllListings();
+    lastRoute = Route{};
+}
+
+// Ends a watch whose directory moved, went, or can no longer be followed:
+// its listing and every path through it go.
+void DropWatched(std::unordered_map<int, std::pair<dev_t, ino_t>>::iterator watch,
+                 std::map<std::pair<dev_t, ino_t>, Listing>::iterator listing) {
+    ::inotify_rm_watch(reportsFd, watch->first);
+    watchedKeys.erase(watch);
+    DropListing(listing);
+    DropListedPaths();
 }
 
 // Applies one change report to its listing.
@@ -283,17 +405,13 @@ void ApplyReport(const struct inotify_event& report) {
     if (found == listings.end() || found->second.watch != report.wd) return;
     Listing& listing = found->second;
     if ((report.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
-        // The directory went or moved: its listing and every path through it.
-        ::inotify_rm_watch(reportsFd, report.wd);
-        watchedKeys.erase(watch);
-        listings.erase(found);
-        listedPaths.clear();
+        DropWatched(watch, found);
         return;
     }
     if (report.len == 0) return;
-    const std::string name = report.name;
+    const std::string_view name = report.name;
     if ((report.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
-        if (listing.position.find(name) == listing.position.end()) {
+        if (FindExact(listing, name) == nullptr) {
             bool regularOrLink = false;
             if ((report.mask & IN_ISDIR) == 0) {
                 struct stat st;
@@ -304,10 +422,7 @@ void ApplyReport(const struct inotify_event& report) {
                     if (::stat(listing.hostPath.c_str(), &dir) == 0 && std::make_pair(dir.st_dev, dir.st_ino) == key) {
                         return;
                     }
-                    ::inotify_rm_watch(reportsFd, report.wd);
-                    watchedKeys.erase(watch);
-                    listings.erase(found);
-                    listedPaths.clear();
+                    DropWatched(watch, found);
                     return;
                 }
                 regularOrLink = S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
@@ -335,8 +450,7 @@ void TakeReports() {
                 // Lost reports: every listing is read anew, with new reports.
                 StopWatching();
                 reportsTried = false;
-                listings.clear();
-                listedPaths.clear();
+                DropAllListings();
                 return;
             }
             ApplyReport(*report);
@@ -348,9 +462,9 @@ void TakeReports() {
 }
 
 // Splits a host path into its directory and last component.
-std::pair<std::string, std::string> SplitHostPath(const std::string& hostPath) {
+std::pair<std::string_view, std::string_view> SplitHostPath(std::string_view hostPath) {
     const std::size_t slash = hostPath.rfind('/');
-    if (slash == std::string::npos) return {".", hostPath};
+    if (slash == std::string_view::npos) return {".", hostPath};
     if (slash == 0) return {"/", hostPath.substr(1)};
     return {hostPath.substr(0, slash), hostPath.substr(slash + 1)};
 }
@@ -364,105 +478,143 @@ struct Start {
 // Where a name starts: a drive's root, the host root, or the current
 // directory.
 Start StartOf(std::string_view name) {
-    Start start;
     const char first = name.empty() ? '\0' : name[0];
     const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-    if (letter && name.size() >= 2 && name[1] == ':') {
-        const char drive = (first >= 'a') ? static_cast<char>(first - 'a' + 'A') : first;
-        std::string variable = "DOS_DRIVE_";
-        variable += drive;
-        const char* root = std::getenv(variable.c_str());
-        if (root == nullptr || *root == '\0') {
-            start.error = ErrDriveNotAvailable;
-            return start;
-        }
-        start.base = root;
-        while (start.base.size() > 1 && start.base.back() == '/') start.base.pop_back();
-        start.rest = name.substr(2);
-    } else if (IsSeparator(first)) {
-        start.base = "/";
-        start.rest = name;
-    } else {
-        start.base = ".";
-        start.rest = name;
+    if (!letter || name.size() < 2 || name[1] != ':') {
+        return Start{std::string(1, IsSeparator(first) ? '/' : '.'), name, 0};
     }
-    return start;
+    char variable[] = "DOS_DRIVE_?";
+    variable[sizeof variable - 2] = (first >= 'a') ? static_cast<char>(first - 'a' + 'A') : first;
+    const char* root = std::getenv(variable);
+    if (root == nullptr || *root == '\0') return Start{std::string(), name, ErrDriveNotAvailable};
+    std::string_view base = root;
+    while (base.size() > 1 && base.back() == '/') base.remove_suffix(1);
+    return Start{std::string(base), name.substr(2), 0};
 }
 
-// The host name of one component in hostDir: the exact name when it exists,
+// A name being resolved, one component after another.
+struct Walk {
+    std::string path;        // the host path so far
+    bool searching = true;   // false once a component is missing: nothing below it exists
+    bool watched = false;    // path was found in a watched listing, so its own listing needs no look
+};
+
+// Resolves one component below walk.path: the exact name when it exists,
 // else the first entry in byte order equal to it ignoring ASCII case, else
-// the component as given. `searching` turns false once a component is
-// missing, since nothing below it can exist. `watched` tells that hostDir
-// was found in a watched listing, so that its own listing needs no look.
-std::string ResolveComponent(const std::string& hostDir, std::string_view component, bool& searching,
-                             bool& watched) {
-    const std::string exact = Join(hostDir, component);
-    const bool below = watched;
-    watched = false;
-    if (!searching || component == "." || component == "..") return exact;
+// the component as given. A route, when given, collects the listings the
+// answer came from.
+void Step(Walk& walk, std::string_view component, Route* route) {
+    const bool below = walk.watched;
+    walk.watched = false;
+    if (!walk.searching || component == "." || component == "..") {
+        if (route != nullptr && walk.searching) route->cacheable = false;
+        Append(walk.path, component);
+        return;
+    }
     // A current listing answers for one look at the directory at most; with
     // change reports each directory on the way is listed once.
-    Listing* listing = below ? WatchedListing(hostDir) : nullptr;
-    if (listing == nullptr) listing = TrustedListing(hostDir);
-    if (listing == nullptr && reportsFd >= 0) listing = CurrentListing(hostDir);
+    Listing* listing = below ? WatchedListing(walk.path) : nullptr;
+    if (listing == nullptr) listing = TrustedListing(walk.path);
+    if (listing == nullptr && reportsFd >= 0) listing = CurrentListing(walk.path);
     if (listing != nullptr) {
-        std::string name(component);
-        auto at = listing->position.find(name);
-        if (at == listing->position.end()) {
-            const auto group = listing->byFolded.find(Folded(component));
-            if (group == listing->byFolded.end() || group->second.empty()) {
-                searching = false;
-                return exact;
-            }
-            name = *std::min_element(group->second.begin(), group->second.end());
-            at = listing->position.find(name);
+        if (route != nullptr) {
+            if (listing->watch < 0) route->cacheable = false;
+            route->through.emplace_back(listing, listing->version);
+        }
+        const DirectoryEntry* found = FindBest(*listing, component);
+        if (found == nullptr) {
+            walk.searching = false;
+            Append(walk.path, component);
+            return;
         }
         // A link may lead anywhere: the directory it names is looked at.
-        watched = listing->watch >= 0 && at != listing->position.end() &&
-                  !listing->entries[at->second].regularOrLink;
-        return Join(hostDir, name);
+        walk.watched = listing->watch >= 0 && !found->regularOrLink;
+        Append(walk.path, found->name);
+        return;
     }
+    if (route != nullptr) route->cacheable = false;
+    const std::string exact = Join(walk.path, component);
     struct stat st;
-    if (::lstat(exact.c_str(), &st) == 0) return exact;
-    if (errno != ENOENT) {
-        searching = false;
-        return exact;
+    if (::lstat(exact.c_str(), &st) == 0) {
+        walk.path = exact;
+        return;
     }
-    // A name found in the listing is checked on the host: if it went away
-    // unseen, the directory is read again once.
-    for (bool rescan : {false, true}) {
-        Listing* listing = CurrentListing(hostDir, rescan);
-        if (listing == nullptr) break;
-        auto group = listing->byFolded.find(Folded(component));
-        if (group == listing->byFolded.end() || group->second.empty()) break;
-        std::string found = Join(hostDir, *std::min_element(group->second.begin(), group->second.end()));
-        if (::lstat(found.c_str(), &st) == 0) return found;
+    if (errno == ENOENT) {
+        // A name found in the listing is checked on the host: if it went
+        // away unseen, the directory is read again once.
+        for (bool rescan : {false, true}) {
+            Listing* current = CurrentListing(walk.path, rescan);
+            if (current == nullptr) break;
+            const DirectoryEntry* found = FindBest(*current, component);
+            if (found == nullptr) break;
+            std::string other = Join(walk.path, found->name);
+            if (::lstat(other.c_str(), &st) == 0) {
+                walk.path = std::move(other);
+                return;
+            }
+        }
     }
-    searching = false;
-    return exact;
+    walk.searching = false;
+    walk.path = exact;
+}
+
+// Resolves every non-empty component of `components` into the walk.
+void StepAll(Walk& walk, std::string_view components, Route* route) {
+    std::size_t at = 0;
+    while (at < components.size()) {
+        std::size_t end = at;
+        while (end < components.size() && !IsSeparator(components[end])) ++end;
+        if (end > at) Step(walk, components.substr(at, end - at), route);
+        at = end + 1;
+    }
+}
+
+// True while nothing the route was found through has changed.
+bool RouteHolds(const Route& route) {
+    if (route.epoch != dropEpoch) return false;
+    for (const auto& [listing, version] : route.through) {
+        if (listing->version != version) return false;
+    }
+    return true;
 }
 
 // Resolves every non-empty component of `rest` below `base`.
 std::string ResolvePath(std::string base, std::string_view rest) {
     TakeReports();
-    if (++namesResolved == NamesBeforeChangeReports && reportsFd < 0 && !reportsTried) {
-        // From now on reports pay: the listings are read again, watched.
-        listings.clear();
-        listedPaths.clear();
-    }
-    bool searching = true;
+    if (++namesResolved == NamesBeforeChangeReports) StartReports();
     // An absolute base (a drive's root, or /) is taken from its watched
     // listing, whose reports tell its own move or removal; the current
     // directory, which may change under the same name, is looked at.
-    bool watched = !base.empty() && base.front() == '/';
-    std::size_t at = 0;
-    while (at < rest.size()) {
-        std::size_t end = at;
-        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-        if (end > at) base = ResolveComponent(base, rest.substr(at, end - at), searching, watched);
-        at = end + 1;
+    const bool absolute = !base.empty() && base.front() == '/';
+    Walk walk{std::move(base), true, absolute};
+    std::size_t leafAt = rest.size();
+    while (leafAt > 0 && !IsSeparator(rest[leafAt - 1])) --leafAt;
+    const std::string_view directory = rest.substr(0, leafAt);
+    if (reportsFd < 0 || !walk.watched || directory.empty()) {
+        StepAll(walk, rest, nullptr);
+        return std::move(walk.path);
     }
-    return base;
+    // With change reports, the directory part goes the way it went before
+    // while no listing on that way changed.
+    if (lastRoute.cacheable && lastRoute.directory == directory && lastRoute.base == walk.path &&
+        RouteHolds(lastRoute)) {
+        walk.path.reserve(lastRoute.hostDir.size() + 1 + rest.size() - leafAt);
+        walk.path = lastRoute.hostDir;
+        walk.searching = lastRoute.searching;
+        walk.watched = lastRoute.watched;
+    } else {
+        Route route;
+        route.epoch = dropEpoch;
+        route.base = walk.path;
+        route.directory = directory;
+        StepAll(walk, directory, &route);
+        route.hostDir = walk.path;
+        route.searching = walk.searching;
+        route.watched = walk.watched;
+        lastRoute = std::move(route);
+    }
+    StepAll(walk, rest.substr(leafAt), nullptr);
+    return std::move(walk.path);
 }
 
 bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
@@ -546,69 +698,79 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     return false;
 }
 
-bool ListDirectory(const std::string& hostDir, const DirectoryEntry** entries, std::size_t* count) {
+bool MatchingEntries(const std::string& hostDir, std::string_view pattern, std::vector<DirectoryEntry>* found) {
+    found->clear();
     TakeReports();
-    Listing* listing = CurrentListing(hostDir);
+    const Listing* listing = CurrentListing(hostDir);
     if (listing == nullptr) return false;
-    *entries = listing->entries.data();
-    *count = listing->entries.size();
+    // Matches are given in the directory's order, which is the order a
+    // deletion goes in.
+    std::vector<const Listing::Entry*> matches;
+    if (pattern.find_first_of("*?") == std::string_view::npos) {
+        auto [at, end] = listing->entries.equal_range(Folded(pattern));
+        for (; at != end; ++at) matches.push_back(&at->second);
+    } else {
+        for (const auto& [folded, listed] : listing->entries) {
+            if (WildcardMatch(pattern, listed.entry.name)) matches.push_back(&listed);
+        }
+    }
+    std::sort(matches.begin(), matches.end(),
+              [](const Listing::Entry* a, const Listing::Entry* b) { return a->order < b->order; });
+    found->reserve(matches.size());
+    for (const Listing::Entry* listed : matches) found->push_back(listed->entry);
     return true;
 }
 
-bool ListEntriesNamed(const std::string& hostDir, std::string_view name, std::vector<DirectoryEntry>* found) {
-    found->clear();
-    TakeReports();
-    Listing* listing = CurrentListing(hostDir);
-    if (listing == nullptr) return false;
-    const auto group = listing->byFolded.find(Folded(name));
-    if (group == listing->byFolded.end()) return true;
-    std::vector<std::size_t> at;
-    for (const std::string& entry : group->second) at.push_back(listing->position.at(entry));
-    std::sort(at.begin(), at.end());
-    for (std::size_t i : at) found->push_back(listing->entries[i]);
-    return true;
-}
 
 namespace {
 
-// The cached listing of hostPath's directory, if any, with the directory's
-// stat after the host layer's own change.
-Listing* CachedListingOf(const std::string& hostDir, struct stat& st) {
-    if (::stat(hostDir.c_str(), &st) != 0) return nullptr;
+// The cached listing of a directory, if any, with the directory's stat
+// after the host layer's own change.
+Listing* CachedListingOf(std::string_view hostDir, struct stat& st) {
+    if (::stat(std::string(hostDir).c_str(), &st) != 0) return nullptr;
     auto found = listings.find(std::make_pair(st.st_dev, st.st_ino));
     return found == listings.end() ? nullptr : &found->second;
 }
 
-}  // namespace
-
-// A watched listing takes the host layer's own change at once, without a
-// look at the directory; its report, taken later, changes nothing more.
-void NoteEntryCreated(const std::string& hostPath, bool regularOrLink) {
-    const auto [dir, name] = SplitHostPath(hostPath);
-    if (Listing* watchedListing = WatchedListing(dir); watchedListing != nullptr && !name.empty()) {
-        AddEntry(*watchedListing, name, regularOrLink);
+// Applies the host layer's own change to the listing of hostDir, watched
+// (`watched`, without a look at the directory) or else checked by its times
+// (`timed`, recording the times after the change).
+template <typename Watched, typename Timed>
+void NoteOwnChange(std::string_view hostDir, std::string_view name, Watched watched, Timed timed) {
+    if (name.empty()) return;
+    if (Listing* watchedListing = WatchedListing(hostDir)) {
+        watched(*watchedListing);
         return;
     }
     struct stat st;
-    Listing* listing = CachedListingOf(dir, st);
-    if (listing == nullptr || name.empty()) return;
-    AddEntry(*listing, name, regularOrLink);
+    Listing* listing = CachedListingOf(hostDir, st);
+    if (listing == nullptr) return;
+    timed(*listing);
     Record(*listing, st);
     listing->recent = false;
 }
 
-void NoteEntryRemoved(const std::string& hostPath) {
+}  // namespace
+
+// An exclusive create made a name that was not there: a watched listing
+// takes it at once, unchecked. Its report, taken later, finds it listed.
+void NoteEntryCreated(std::string_view hostPath, bool regularOrLink) {
     const auto [dir, name] = SplitHostPath(hostPath);
-    if (Listing* watchedListing = WatchedListing(dir); watchedListing != nullptr && !name.empty()) {
-        RemoveEntry(*watchedListing, name);
-        return;
-    }
-    struct stat st;
-    Listing* listing = CachedListingOf(dir, st);
-    if (listing == nullptr || name.empty()) return;
-    RemoveEntry(*listing, name);
-    Record(*listing, st);
-    listing->recent = false;
+    NoteOwnChange(
+        dir, name, [&](Listing& listing) { AddNewEntry(listing, Folded(name), name, regularOrLink); },
+        [&](Listing& listing) { AddEntry(listing, name, regularOrLink); });
+}
+
+// A watched listing loses the name by the removal's own report, which is
+// taken before the listing next answers.
+void NoteEntryRemoved(std::string_view hostDir, std::string_view name) {
+    NoteOwnChange(
+        hostDir, name, [](Listing&) {}, [&](Listing& listing) { RemoveEntry(listing, name); });
+}
+
+void NoteEntryRemoved(std::string_view hostPath) {
+    const auto [dir, name] = SplitHostPath(hostPath);
+    NoteEntryRemoved(dir, name);
 }
 
 void ForgetDirectoryListings() { ForgetEverything(); }

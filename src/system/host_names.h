@@ -8,9 +8,10 @@
 // Directory listings are cached, so resolving many names in one directory
 // stays linear. A listing is checked against the directory's times and kept
 // current by the host layer's own creates and deletes; once many names have
-// been resolved, and where the host reports changes (inotify), it is kept
-// current by those reports instead and a name costs no look at its
-// directories.
+// been resolved or a large directory read, and where the host reports
+// changes (inotify), it is kept current by those reports instead: a name then
+// costs no look at its directories, and the directory part of a name already
+// resolved is not resolved again while nothing on its way changed.
 #pragma once
 
 #include <string>
@@ -48,24 +49,25 @@ struct DirectoryEntry {
     bool regularOrLink = false;   // a regular file or a symbolic link
 };
 
-// The entries of a host directory, from the cache when it is current.
-// Returns false (errno set) when the directory cannot be read.
-bool ListDirectory(const std::string& hostDir, const DirectoryEntry** entries, std::size_t* count);
-
-// The entries of a host directory whose names equal `name` ignoring ASCII
-// case, in listing order: what a pattern without "*" or "?" matches, found
-// without going through every entry. False (errno set) as ListDirectory.
-bool ListEntriesNamed(const std::string& hostDir, std::string_view name, std::vector<DirectoryEntry>* found);
+// The entries of a host directory whose names match `pattern` as
+// WildcardMatch does, from the cache when it is current; a pattern without
+// "*" or "?" is looked up, not matched against every entry. The matches come
+// in the directory's order (as read, then as created since). Returns false
+// (errno set) when the directory cannot be read.
+bool MatchingEntries(const std::string& hostDir, std::string_view pattern, std::vector<DirectoryEntry>* found);
 
 // Keep the cache current after the host layer itself created or removed
-// hostPath.
-void NoteEntryCreated(const std::string& hostPath, bool regularOrLink);
-void NoteEntryRemoved(const std::string& hostPath);
+// hostPath (or `name` in hostDir); a create is one made exclusively.
+void NoteEntryCreated(std::string_view hostPath, bool regularOrLink);
+void NoteEntryRemoved(std::string_view hostPath);
+void NoteEntryRemoved(std::string_view hostDir, std::string_view name);
 
 // Drops every cached listing (tests that change directories behind the
 // program's back), and the change reports with them.
 void ForgetDirectoryListings();
 
 // Change reports are used once this many names have been resolved since the
-// start (or ForgetDirectoryListings); fewer are cheaper checked by times.
+// start (or ForgetDirectoryListings), or a directory of this many entries has
+// been read; fewer are cheaper checked by times.
 constexpr int NamesBeforeChangeReports = 1000;
+constexpr std::size_t EntriesBeforeChangeReports = 1000;

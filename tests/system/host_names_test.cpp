@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/scratch_dir.h"
 #include "system/error_numbers.h"
@@ -175,10 +176,9 @@ TEST_F(HostNamesTest, OwnCreatesAndDeletesKeepTheCacheCurrent) {
 
     ASSERT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\CD1.LST", true), 0);
     EXPECT_FALSE(root.Exists("Site/Lists/CD1.LST"));
-    const DirectoryEntry* entries = nullptr;
-    std::size_t count = 0;
-    ASSERT_TRUE(ListDirectory(root.Path("Site/Lists"), &entries, &count));
-    ASSERT_EQ(count, 1u);
+    std::vector<DirectoryEntry> entries;
+    ASSERT_TRUE(MatchingEntries(root.Path("Site/Lists"), "*", &entries));
+    ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "cd2.lst");
     EXPECT_TRUE(entries[0].regularOrLink);
     EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/cd1.lst");
@@ -281,19 +281,30 @@ TEST(WildcardMatchTest, DosPatterns) {
     }
 }
 
-TEST_F(HostNamesTest, ListDirectoryGivesEveryEntryOnce) {
+TEST_F(HostNamesTest, MatchingEntriesGivesEachMatchOnce) {
     ::symlink("readme.txt", root.Path("Site/link").c_str());
-    const DirectoryEntry* entries = nullptr;
-    std::size_t count = 0;
-    ASSERT_TRUE(ListDirectory(root.Path("Site"), &entries, &count));
-    std::map<std::string, bool> seen;
-    for (std::size_t i = 0; i < count; ++i) seen[entries[i].name] = entries[i].regularOrLink;
-    const std::map<std::string, bool> expected = {{"Lists", false}, {"MiXeD", true}, {"Mixed", true},
-                                                  {"link", true},   {"mixed", true}, {"readme.txt", true}};
-    EXPECT_EQ(count, expected.size());
-    EXPECT_EQ(seen, expected);
+    struct Case {
+        const char* pattern;
+        std::map<std::string, bool> expected;   // name -> regular file or link
+    };
+    const Case cases[] = {
+        {"*", {{"Lists", false}, {"MiXeD", true}, {"Mixed", true}, {"link", true}, {"mixed", true}, {"readme.txt", true}}},
+        {"MIXED", {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
+        {"m?x*", {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
+        {"*.TXT", {{"readme.txt", true}}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<DirectoryEntry> entries;
+        ASSERT_TRUE(MatchingEntries(root.Path("Site"), c.pattern, &entries)) << c.pattern;
+        std::map<std::string, bool> seen;
+        for (const DirectoryEntry& entry : entries) seen[entry.name] = entry.regularOrLink;
+        EXPECT_EQ(entries.size(), c.expected.size()) << c.pattern;
+        EXPECT_EQ(seen, c.expected) << c.pattern;
+    }
+    std::vector<DirectoryEntry> entries;
     errno = 0;
-    EXPECT_FALSE(ListDirectory(root.Path("missing"), &entries, &count));
+    EXPECT_FALSE(MatchingEntries(root.Path("missing"), "*", &entries));
     EXPECT_EQ(errno, ENOENT);
 }
 

@@ -1,10 +1,12 @@
 // The cached listings against changes made behind the program's back while
 // they are kept current by change reports: directories on the way renamed or
-// joined by a better match, lists appearing in another case, and a child
-// process that uses the host layer too.
+// joined by a better match, lists appearing in another case, a large list
+// directory that starts the reports at once, and a child process that uses
+// the host layer too.
 #include "system/host_names.h"
 
 #include <sys/stat.h>
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/scratch_dir.h"
 #include "system/host_files.h"
@@ -90,6 +93,50 @@ TEST_F(WatchedListingsTest, ListsMadeBehindTheCacheAreFoundAndDeleted) {
     std::filesystem::remove(root.Path("bbs/lists/Cd4.lst"));
     EXPECT_EQ(Mapped("C:\\BBS\\LISTS\\CD4.LST"), "<C>/bbs/lists/CD4.LST");
     EXPECT_EQ(DeleteMatchingFiles("C:\\BBS\\LISTS\\CD4.LST", true), 53);
+}
+
+// True when this process holds an inotify descriptor.
+bool HoldsChangeReports() {
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr) return false;
+    bool found = false;
+    while (struct dirent* entry = ::readdir(fds)) {
+        char target[64] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::string(target) == "anon_inode:inotify") {
+            found = true;
+        }
+    }
+    ::closedir(fds);
+    return found;
+}
+
+TEST_F(WatchedListingsTest, ALargeListDirectoryStartsTheReportsAtOnce) {
+    const std::size_t count = EntriesBeforeChangeReports + 10;
+    for (std::size_t n = 2; n < count + 2; ++n) root.WriteFile("bbs/lists/CD" + std::to_string(n) + ".LST", "x");
+    ASSERT_FALSE(HoldsChangeReports());
+    // One pattern of the purge reads the directory, watched from the start.
+    EXPECT_EQ(DeleteMatchingFiles("C:\\BBS\\LISTS\\cd2*.lst", false), 0);
+    EXPECT_TRUE(HoldsChangeReports());
+    std::vector<DirectoryEntry> left;
+    ASSERT_TRUE(MatchingEntries(root.Path("bbs/lists"), "*", &left));
+    std::size_t onDisk = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root.Path("bbs/lists"))) onDisk += entry.is_regular_file();
+    EXPECT_EQ(left.size(), onDisk);
+    EXPECT_FALSE(root.Exists("bbs/lists/CD2.LST"));
+
+    // Changes behind the program's back, right after its own.
+    root.WriteFile("bbs/lists/Cd2.lst", "new");
+    EXPECT_EQ(Mapped("C:\\BBS\\LISTS\\CD2.LST"), "<C>/bbs/lists/Cd2.lst");
+    std::filesystem::remove(root.Path("bbs/lists/CD3.LST"));
+    EXPECT_EQ(Mapped("C:\\BBS\\LISTS\\cd3.lst"), "<C>/bbs/lists/cd3.lst");
+    EXPECT_EQ(DeleteMatchingFiles("C:\\BBS\\LISTS\\CD3.LST", true), 53);
+    OpenOutcome created = CreateOrEmptyFile("C:\\BBS\\LISTS\\cd3.lst");
+    ASSERT_EQ(created.error, 0);
+    CloseFile(created.handle);
+    EXPECT_EQ(Mapped("C:\\BBS\\LISTS\\CD3.LST"), "<C>/bbs/lists/cd3.lst");
+    EXPECT_EQ(DeleteMatchingFiles("C:\\BBS\\LISTS\\CD3.LST", true), 0);
+    EXPECT_FALSE(root.Exists("bbs/lists/cd3.lst"));
 }
 
 TEST_F(WatchedListingsTest, AChildUsingTheHostLayerLeavesTheParentCurrent) {
