@@ -16,6 +16,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +71,13 @@ int main(int argc, char** argv) {
         struct stat st;
         ::fstat(db, &st);
         cdOf.resize(static_cast<std::size_t>(st.st_size / RecordLength));
-        std::vector<unsigned char> chunk(ChunkRecords * RecordLength);
+        // On a page boundary, as romlist's: the kernel copies into a buffer
+        // off a cache line at a fraction of its speed.
+        struct alignas(4096) Chunk {
+            unsigned char bytes[ChunkRecords * RecordLength];
+        };
+        const auto aligned = std::make_unique_for_overwrite<Chunk>();
+        const std::span<unsigned char> chunk(aligned->bytes);
         std::size_t record = 0;
         for (off_t at = 0; record < cdOf.size(); at += static_cast<off_t>(chunk.size())) {
             const ssize_t got = ::pread(db, chunk.data(), chunk.size(), at);

@@ -98,17 +98,22 @@ void BM_SnapshotRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotRead)->Arg(2000)->Arg(32767)->Arg(262144)->Unit(benchmark::kMillisecond);
 
-// The same file read in plain chunks of range(1) KiB.
+// The same file read in plain chunks of range(1) KiB, into a buffer
+// range(2) bytes past a page boundary (the kernel's copy slows down when the
+// buffer is off a cache line).
 void BM_RawChunkedRead(benchmark::State& state) {
     const std::string name = HostDatabase(state.range(0));
     const std::size_t chunk = static_cast<std::size_t>(state.range(1)) * 1024;
-    std::vector<std::uint8_t> buffer(chunk);
+    std::vector<std::uint8_t> storage(chunk + 2 * 4096);
+    const auto page = (reinterpret_cast<std::uintptr_t>(storage.data()) + 4095) & ~std::uintptr_t{4095};
+    std::uint8_t* const buffer = storage.data() + (page - reinterpret_cast<std::uintptr_t>(storage.data())) +
+                                 static_cast<std::size_t>(state.range(2));
     for (auto _ : state) {
         const int fd = ::open(name.c_str(), O_RDONLY);
         std::vector<std::int16_t> cds(static_cast<std::size_t>(state.range(0)));
         std::size_t record = 0;
         for (off_t at = 0;; at += static_cast<off_t>(chunk)) {
-            const ssize_t got = ::pread(fd, buffer.data(), chunk, at);
+            const ssize_t got = ::pread(fd, buffer, chunk, at);
             if (got <= 0) break;
             for (std::size_t i = 0; i + RecordLength <= static_cast<std::size_t>(got); i += RecordLength)
                 cds[record++] = static_cast<std::int16_t>(buffer[i + 1272] | (buffer[i + 1273] << 8));
@@ -119,7 +124,7 @@ void BM_RawChunkedRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RawChunkedRead)
-    ->ArgsProduct({{32767, 262144}, {64, 256, 1024}})
+    ->ArgsProduct({{32767, 262144}, {64, 256, 1024}, {0, 16}})
     ->Unit(benchmark::kMillisecond);
 
 // The same file read two bytes per record.

@@ -7,15 +7,15 @@
 #   bash bench/run.sh --no-micro without the microbenchmarks
 #
 # Environment: ROMLIST_BENCH_DIR (default /tmp/romlist-bench, no spaces) holds
-# the build, the sites and the results; RUNS (default 4) is the number of
-# timed runs of each program per round, ROUNDS (default 5) the rounds, taken
+# the build, the sites and the results; RUNS (default 3) is the number of
+# timed runs of each program per round, ROUNDS (default 8) the rounds, taken
 # in alternating order so that a noisy spell hits both programs alike.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${ROMLIST_BENCH_DIR:-/tmp/romlist-bench}
-runs=${RUNS:-4}
-rounds=${ROUNDS:-5}
+runs=${RUNS:-3}
+rounds=${ROUNDS:-8}
 micro=1
 [ "${1:-}" = "--no-micro" ] && micro=0
 

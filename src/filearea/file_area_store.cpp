@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
@@ -16,6 +17,13 @@ namespace {
 constexpr std::string_view DatabaseName = "\\MWORK\\FAREA.DAT";
 constexpr std::size_t TextLimit = Text1Field.width - 1;   // 80
 constexpr std::int64_t SnapshotChunkRecords = 64;          // 256 KiB a read
+
+// The snapshot's read buffer, on a page boundary: the host copies into a
+// buffer that is not even cache-line aligned at a fraction of its speed
+// (a quarter on some processors).
+struct alignas(4096) SnapshotChunk {
+    std::uint8_t bytes[static_cast<std::size_t>(SnapshotChunkRecords) * RecordLength];
+};
 
 FileAreaRecord recordBuffer;
 FileHandle storeHandle = 0;
@@ -178,16 +186,15 @@ std::vector<std::int16_t> ReadCdNumberSnapshot() {
     const StoreCloser closer;
     const RecordNumber count = RecordCount();
     std::vector<std::int16_t> cdNumbers(static_cast<std::size_t>(count));
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(SnapshotChunkRecords) * RecordLength);
+    const auto chunk = std::make_unique_for_overwrite<SnapshotChunk>();
     for (std::int64_t first = 0; first < count; first += SnapshotChunkRecords) {
         const std::int64_t records = std::min<std::int64_t>(SnapshotChunkRecords, count - first);
         const std::size_t size = static_cast<std::size_t>(records) * RecordLength;
         // A file that shrank since it was counted reads as zero bytes.
-        const std::size_t got = ReadFullyAt(first * static_cast<std::int64_t>(RecordLength), chunk.data(), size);
-        std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(got),
-                  chunk.begin() + static_cast<std::ptrdiff_t>(size), 0);
+        const std::size_t got = ReadFullyAt(first * static_cast<std::int64_t>(RecordLength), chunk->bytes, size);
+        std::fill(chunk->bytes + got, chunk->bytes + size, 0);
         for (std::int64_t i = 0; i < records; ++i) {
-            const std::uint8_t* record = chunk.data() + static_cast<std::size_t>(i) * RecordLength;
+            const std::uint8_t* record = chunk->bytes + static_cast<std::size_t>(i) * RecordLength;
             cdNumbers[static_cast<std::size_t>(first + i)] = Int16At(record + CdNumberField.offset);
         }
     }
