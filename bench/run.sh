@@ -8,13 +8,14 @@
 #
 # Environment: ROMLIST_BENCH_DIR (default /tmp/romlist-bench, no spaces) holds
 # the build, the sites and the results; RUNS (default 3) is the number of
-# timed runs of each program per round, ROUNDS (default 8) the rounds, taken
+# timed runs of each program per round (ten times as many on the typical
+# site, whose runs last milliseconds), ROUNDS (default 8) the rounds, taken
 # in alternating order so that a noisy spell hits both programs alike.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${ROMLIST_BENCH_DIR:-/tmp/romlist-bench}
-runs=${RUNS:-3}
+base_runs=${RUNS:-3}
 rounds=${ROUNDS:-8}
 micro=1
 [ "${1:-}" = "--no-micro" ] && micro=0
@@ -86,6 +87,8 @@ peak_rss() {
 # records cds  rl_median rl_user rl_sys rl_rss  fl_median fl_user fl_sys fl_rss
 measure() {
     local records=$1 cds=$2 site out
+    local runs=$base_runs
+    [ "$records" -le 2000 ] && runs=$((base_runs * 10))
     site=$(site_for "$records" "$cds")
     out=$work/times-${records}x${cds}
     rm -rf "$out" && mkdir -p "$out"
@@ -150,7 +153,7 @@ measure() {
 results=$work/results.md
 rows=$work/rows.sizes
 : >"$rows"
-echo "== sites (romlist and floor, $rounds rounds of $runs runs each)"
+echo "== sites (romlist and floor, $rounds rounds of $base_runs runs each, ten times as many at 2000 records)"
 measure 2000 60
 measure 32767 9999
 measure 262144 9999
@@ -169,7 +172,8 @@ mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 {
     echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)),"
     echo "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 { print $2 }') under $work; timer: $timer,"
-    echo "$rounds rounds of $runs runs per program; wall is the median, user and sys the mean."
+    echo "$rounds rounds of $base_runs runs per program ($((base_runs * 10)) on the typical site); wall is the"
+    echo "median, user and sys the mean."
     echo
     echo "| records x CDs | program | wall ms | user ms | sys ms | peak RSS MiB | wall ratio |"
     echo "|---|---|---:|---:|---:|---:|---:|"

@@ -710,8 +710,11 @@ bool MatchingEntries(const std::string& hostDir, std::string_view pattern, std::
         auto [at, end] = listing->entries.equal_range(Folded(pattern));
         for (; at != end; ++at) matches.push_back(&at->second);
     } else {
+        // Only names that begin as the pattern does can match: the keys are
+        // folded already, so that is one comparison before the full match.
+        const std::string prefix = Folded(pattern.substr(0, pattern.find_first_of("*?")));
         for (const auto& [folded, listed] : listing->entries) {
-            if (WildcardMatch(pattern, listed.entry.name)) matches.push_back(&listed);
+            if (folded.starts_with(prefix) && WildcardMatch(pattern, listed.entry.name)) matches.push_back(&listed);
         }
     }
     std::sort(matches.begin(), matches.end(),
