@@ -3,7 +3,7 @@
 # generated sites, checks the growth with records and CDs, and runs the
 # microbenchmarks. Builds its own Release binaries first.
 #
-#   bash bench/run.sh            everything (about ten minutes)
+#   bash bench/run.sh            everything (about eight minutes)
 #   bash bench/run.sh --no-micro without the microbenchmarks
 #
 # Environment: ROMLIST_BENCH_DIR (default /tmp/romlist-bench, no spaces) holds
