@@ -77,6 +77,8 @@ constexpr std::array<Utf8, 256> Glyphs = MakeTable();
 
 }  // namespace
 
+char16_t Cp437CodePoint(unsigned char b) { return static_cast<char16_t>(CodePointOf(b)); }
+
 std::string_view Cp437Glyph(unsigned char b) {
     const Utf8& glyph = Glyphs[b];
     return std::string_view(glyph.bytes, glyph.length);

@@ -1,0 +1,64 @@
+// The host process on Windows: the environment, the standard streams, and
+// the console's control events: Ctrl+C and Ctrl+Break note a break request;
+// closing the console window (or logging off) does too, and then waits for
+// the run to honour it, since the process is ended as soon as the handler
+// returns.
+#include "system/host_process.h"
+
+#include <windows.h>
+
+#include "system/break_request.h"
+#include "system/host_names_windows.h"
+
+namespace {
+
+void WriteAll(DWORD which, std::string_view text) {
+    HANDLE handle = ::GetStdHandle(which);
+    while (!text.empty()) {
+        const DWORD chunk = text.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(text.size());
+        DWORD written = 0;
+        if (!::WriteFile(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
+        text.remove_prefix(written);
+    }
+}
+
+// Windows gives a console program about five seconds after a close before
+// it ends the process; the run's own end (ExitProcess) usually comes first.
+constexpr DWORD CloseGraceMilliseconds = 4500;
+
+BOOL WINAPI OnControlEvent(DWORD event) {
+    RequestBreak();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    ::Sleep(CloseGraceMilliseconds);
+    return TRUE;
+}
+
+}  // namespace
+
+std::optional<std::string> HostEnvironmentVariable(const std::string& name) {
+    const std::wstring wideName = WideFromDosBytes(name);
+    std::wstring value(256, L'\0');
+    for (;;) {
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD n = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (n == 0) {
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();
+        }
+        if (n < value.size()) {
+            value.resize(n);
+            return DosBytesFromWide(value);
+        }
+        value.resize(n);
+    }
+}
+
+void HostWriteStandardOutput(std::string_view text) { WriteAll(STD_OUTPUT_HANDLE, text); }
+
+void HostWriteStandardError(std::string_view text) { WriteAll(STD_ERROR_HANDLE, text); }
+
+void HostInstallBreakHandler() {
+    ::SetConsoleCtrlHandler(nullptr, FALSE);   // Ctrl+C is delivered even when started with it off
+    ::SetConsoleCtrlHandler(OnControlEvent, TRUE);
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
