@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "textrules/cp437.h"
+#include "system/cp437.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// DOS names on Windows: joined, not resolved, since the file system's own
-// letter case rules apply. Each name becomes a full path in the long form,
-// so that a name longer than the Windows path limit works and no component
-// is trimmed or taken for a device on the way.
+// DOS names on Windows: joined and handed to Windows, whose own rules
+// apply (letter case, "." and "..", trailing dots and spaces), as for every
+// other Windows program. Each name becomes its full path in the long form,
+// so that a name longer than the Windows path limit works too.
 #include "system/host_names.h"
 
 #include <windows.h>
@@ -13,7 +13,7 @@ namespace {
 
 bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// The full form of a Windows path, as Windows itself resolves it.
+// The full path of a Windows path, as Windows itself resolves it.
 std::wstring FullPathOf(const std::wstring& path) {
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
@@ -27,56 +27,19 @@ std::wstring FullPathOf(const std::wstring& path) {
     }
 }
 
-// Where the components of a full path begin: after "X:\", after
-// "\\server\share\" or after a long-form prefix of either.
-std::size_t RootLength(const std::wstring& path) {
-    std::size_t at = 0;
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-        at = 8;
-    } else if (path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) {
-        at = 4;
-        if (path.size() >= at + 2 && path[at + 1] == L':') return std::min(path.size(), at + 3);
-        return std::min(path.size(), at + path.substr(at).find(L'\\') + 1);
-    } else if (path.size() >= 2 && path[1] == L':') {
-        return std::min<std::size_t>(path.size(), 3);
-    } else if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) {
-        at = 2;
-    } else {
-        return 0;
-    }
-    // server\share\ of a UNC path
-    for (int parts = 0; parts < 2 && at < path.size(); ++parts) {
-        while (at < path.size() && !IsSlash(path[at])) ++at;
-        if (at < path.size()) ++at;
-    }
-    return at;
-}
-
-// Appends a component to a full path, "." and ".." resolved as Windows
-// does: ".." never climbs above the root.
-void Append(std::wstring& path, std::size_t rootLength, const std::wstring& component) {
-    if (component == L".") return;
-    if (component == L"..") {
-        while (path.size() > rootLength && IsSlash(path.back())) path.pop_back();
-        while (path.size() > rootLength && !IsSlash(path.back())) path.pop_back();
-        return;
-    }
-    if (!path.empty() && !IsSlash(path.back())) path += L'\\';
-    path += component;
-}
-
-// The directory a name starts at, as a full path.
+// Where a name starts: the drive's root or its DOS_DRIVE_X directory, the
+// root of the current drive, or the current directory.
 std::wstring StartOf(const DosName& name) {
     switch (name.start) {
         case DosStart::Drive:
-            if (name.driveRoot) return FullPathOf(WideFromDosBytes(*name.driveRoot));
+            if (name.driveRoot) return WideFromDosBytes(*name.driveRoot);
             return std::wstring{static_cast<wchar_t>(name.drive), L':', L'\\'};
         case DosStart::Root:
-            return FullPathOf(L"\\");
+            return L"\\";
         case DosStart::CurrentDirectory:
             break;
     }
-    return FullPathOf(L".");
+    return L".";
 }
 
 HostName NameOf(std::wstring path) {
@@ -127,10 +90,12 @@ std::wstring LongPathForm(const std::wstring& fullPath) {
 }
 
 std::wstring WindowsPathOf(const DosName& name) {
-    std::wstring path = LongPathForm(StartOf(name));
-    const std::size_t rootLength = RootLength(path);
-    for (const std::string& component : name.components) Append(path, rootLength, WideFromDosBytes(component));
-    return path;
+    std::wstring path = StartOf(name);
+    for (const std::string& component : name.components) {
+        if (!IsSlash(path.back())) path += L'\\';
+        path += WideFromDosBytes(component);
+    }
+    return LongPathForm(FullPathOf(path));
 }
 
 HostName HostNameOf(const DosName& name) {

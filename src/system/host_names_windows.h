@@ -14,10 +14,9 @@ std::wstring WideFromDosBytes(std::string_view bytes);
 // The inverse; a character code page 437 does not have becomes "?".
 std::string DosBytesFromWide(std::wstring_view wide);
 
-// The full path of a DOS name in the long form ("\\?\C:\...", or
-// "\\?\UNC\server\share\..."), which has no length limit and which Windows
-// takes as it is: every component as formed, "." and ".." already resolved
-// here. A drive X: is the drive itself, or the directory in DOS_DRIVE_X; a
+// The full path of a DOS name, as Windows resolves it, in the long form
+// ("\\?\C:\..." or "\\?\UNC\server\share\..."), which has no length
+// limit. A drive X: is the drive itself, or the directory in DOS_DRIVE_X; a
 // name starting with a separator starts at the root of the current drive;
 // any other at the current directory.
 std::wstring WindowsPathOf(const DosName& name);

@@ -1,7 +1,7 @@
 // Reading romlist.cfg in process: line ends, trimming and the CD count.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <filesystem>
 
 #include "catalogue/site_config.h"
 #include "support/site_fixture.h"
@@ -16,11 +16,11 @@ class SiteConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetConsoleBackEnd(&screen_);
-        ASSERT_EQ(::getcwd(previous_, sizeof previous_), previous_);
-        ASSERT_EQ(::chdir(site_.Root().c_str()), 0);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(site_.Root());
     }
     void TearDown() override {
-        ASSERT_EQ(::chdir(previous_), 0);
+        std::filesystem::current_path(previous_);
         SetConsoleBackEnd(nullptr);
         ClearPendingArithmeticError();
     }
@@ -40,7 +40,7 @@ protected:
 
     TestSite site_;
     ScreenModel screen_{80, 25};
-    char previous_[4096];
+    std::filesystem::path previous_;
 };
 
 TEST_F(SiteConfigTest, LineEndsOfEveryKindGiveTheThreeValues) {
@@ -111,7 +111,7 @@ TEST_F(SiteConfigTest, ShortOrBrokenFilesEndTheRun) {
 }
 
 TEST_F(SiteConfigTest, MissingFileIsErrorFiftyThreeOnRowTwo) {
-    ASSERT_EQ(::unlink("romlist.cfg") == 0 || errno == ENOENT, true);
+    std::filesystem::remove("romlist.cfg");
     ClearConsole();
     try {
         ReadSiteConfig();

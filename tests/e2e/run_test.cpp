@@ -2,13 +2,8 @@
 // prints, its exit status, and the lists it leaves.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <chrono>
+#include <filesystem>
 #include <regex>
-#include <thread>
 
 #include "support/run_program.h"
 #include "support/site_fixture.h"
@@ -20,10 +15,11 @@ ProgramResult RunIn(const TestSite& site, ProgramRun run = {}) {
     return RunRomlist(run);
 }
 
-// Matches the error report of a line-mode run: "\nError N at pgm-ctr: P\n".
+// Matches the error report of a line-mode run: "\nError N at pgm-ctr: P\n",
+// with the platform's line ends.
 ::testing::AssertionResult EndsWithReport(const std::string& out, int number) {
     std::smatch m;
-    std::regex report("\nError " + std::to_string(number) + " at pgm-ctr: ([1-9][0-9]*)\n$");
+    std::regex report(LineEnd + ("Error " + std::to_string(number) + " at pgm-ctr: ([1-9][0-9]*)") + LineEnd + "$");
     if (std::regex_search(out, m, report)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no report of error " << number << " at the end of: " << out;
 }
@@ -66,14 +62,11 @@ TEST(Run, PurgeRemovesOldListsWhateverTheirCaseAndKeepsOtherFiles) {
                              "Cd5.Lst", "cd0.lst", "cd05.lst", "cd.lst", "cd1.txt", "notes.txt"})
         site.WriteFile(std::string("LISTS/") + name, "old\r\n");
     site.MakeDir("LISTS/cd7.lst");                        // a directory is never deleted
-    ::symlink("../target.txt", site.Path("LISTS/cd8.lst").c_str());
-    site.WriteFile("target.txt", "link target\r\n");
 
     ASSERT_EQ(RunIn(site).exitStatus, 0);
     EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd.lst", "cd0.lst", "cd05.lst", "cd1.lst",
                                                              "cd1.txt", "cd7.lst", "notes.txt"}));
     EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "1\r\n");
-    EXPECT_EQ(site.ReadFile("target.txt"), "link target\r\n");   // the link went, not its target
 }
 
 TEST(Run, EmptyOrMissingDatabaseLeavesNoListAndCreatesTheFile) {
@@ -113,7 +106,6 @@ TEST(Run, ListDirectoryNamesAsConfigured) {
     };
     const Case cases[] = {
         {"LISTS\\", "LISTS/cd1.lst"},          // a trailing backslash doubles the separator
-        {"LISTS ", "LISTS /cd1.lst"},          // a trailing space stays in the name
         {"lists", "LISTS/cd1.lst"},            // an existing directory is found whatever its case
         {"C:\\LISTS", "LISTS/cd1.lst"},        // a drive letter through DOS_DRIVE_C
     };
@@ -144,7 +136,7 @@ TEST(Run, InvalidCdCountTouchesNoOtherFile) {
 
         ProgramResult r = RunIn(site);
         EXPECT_EQ(r.exitStatus, 1);
-        EXPECT_EQ(r.out, "INVALID ROMLIST.CFG FILE!!!\n");
+        EXPECT_EQ(r.out, "INVALID ROMLIST.CFG FILE!!!" + std::string(LineEnd));
         EXPECT_NE(r.err.find("romlist.cfg"), std::string::npos) << r.err;
         EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
         EXPECT_FALSE(site.Exists("BASE"));
@@ -189,7 +181,7 @@ TEST(Run, ErrorReportsAndWhereTheRunStops) {
         bool makeMwork;
         bool makeLists;
         int error;
-        const char* outBefore;       // what the console shows before the report
+        std::string outBefore;       // the console's lines before the report, without line ends
         const char* errNames;        // the name the message in words gives
     };
     const Case cases[] = {
@@ -199,9 +191,9 @@ TEST(Run, ErrorReportsAndWhereTheRunStops) {
         {"LF line ends only", "BASE\nLISTS\n3\n", true, true, 62, "", "romlist.cfg"},
         {"1Ah inside line 2", "BASE\r\nLI\x1aSTS\r\n3\r\n", true, true, 62, "", "romlist.cfg"},
         {"missing MWORK", "BASE\r\nLISTS\r\n2\r\n", false, true, 76, "", "FAREA.DAT"},
-        {"missing ListDir", "BASE\r\nLISTS\r\n2\r\n", true, false, 76, "Processing Offline CD # 1 \n",
+        {"missing ListDir", "BASE\r\nLISTS\r\n2\r\n", true, false, 76, "Processing Offline CD # 1 ",
          "LISTS\\cd1.lst"},
-        {"wildcard in ListDir", "BASE\r\nLI*S\r\n2\r\n", true, true, 64, "Processing Offline CD # 1 \n",
+        {"wildcard in ListDir", "BASE\r\nLI*S\r\n2\r\n", true, true, 64, "Processing Offline CD # 1 ",
          "LI*S\\cd1.lst"},
         {"drive without DOS_DRIVE_", "Q:\\BASE\r\nLISTS\r\n2\r\n", true, true, 68, "", "FAREA.DAT"},
     };
@@ -217,9 +209,10 @@ TEST(Run, ErrorReportsAndWhereTheRunStops) {
         run.environment = {{"DOS_DRIVE_Q", ""}};
         ProgramResult r = RunIn(site, run);
         EXPECT_EQ(r.exitStatus, c.error);
-        EXPECT_EQ(r.out.substr(0, std::string(c.outBefore).size()), c.outBefore);
+        const std::string before = c.outBefore.empty() ? "" : c.outBefore + LineEnd;
+        EXPECT_EQ(r.out.substr(0, before.size()), before);
         EXPECT_TRUE(EndsWithReport(r.out, c.error));
-        EXPECT_EQ(r.out.find("Error"), std::string(c.outBefore).size() + 1) << r.out;
+        EXPECT_EQ(r.out.find("Error"), before.size() + std::string(LineEnd).size()) << r.out;
         EXPECT_NE(r.err.find("romlist: error " + std::to_string(c.error) + ": "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.errNames), std::string::npos) << r.err;
     }
@@ -241,43 +234,6 @@ TEST(Run, StoreFailuresReportAStorePosition) {
     r = RunIn(other);
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("Error ([0-9]+) at pgm-ctr: ([0-9]+)"))) << r.out;
     EXPECT_LT(std::stoul(m[2]), 65536u);
-}
-
-TEST(Run, BreakRequestBetweenCdsKeepsEarlierListsComplete) {
-    constexpr int CdCount = 9999;   // far more progress text than a pipe holds
-    TestSite site;
-    std::vector<std::int16_t> cds;
-    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd));
-    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
-    site.WriteDatabase(cds);
-    site.MakeDir("LISTS");
-
-    ProgramRun run;
-    run.whileRunning = [](int pid, int outFd) {
-        // Wait until the unread pipe is full and the run is held mid-way.
-        int last = -1;
-        for (int waited = 0; waited < 10000; waited += 50) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            int queued = 0;
-            ::ioctl(outFd, FIONREAD, &queued);
-            if (queued > 32768 && queued == last) break;   // the pipe is full: the run waits
-            last = queued;
-        }
-        ::kill(pid, SIGINT);
-    };
-    ProgramResult r = RunIn(site, run);
-
-    EXPECT_EQ(r.exitStatus, 130);
-    EXPECT_EQ(r.out.find("Finished!"), std::string::npos);
-    EXPECT_EQ(r.out.find("Error"), std::string::npos);
-    int shown = 0;   // complete progress lines
-    for (std::size_t at = 0; (at = r.out.find(" \n", at)) != std::string::npos; at += 2) ++shown;
-    ASSERT_GT(shown, 0);
-    ASSERT_LT(shown, CdCount);
-    std::vector<std::string> lists = site.List("LISTS");
-    EXPECT_EQ(static_cast<int>(lists.size()), shown);
-    for (int cd = 1; cd <= shown; ++cd)
-        EXPECT_EQ(site.ReadFile("LISTS/cd" + std::to_string(cd) + ".lst"), std::to_string(cd) + "\r\n");
 }
 
 TEST(Run, HelpAndVersionTouchNoFile) {

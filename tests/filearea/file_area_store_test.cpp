@@ -3,12 +3,10 @@
 // snapshot of CD numbers, the field accessors and the store's error stops.
 #include "filearea/file_area_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -16,7 +14,6 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "support/unprivileged.h"
 #include "system/error_stop.h"
 #include "system/file_handles.h"
 #include "system/host_names.h"
@@ -385,7 +382,7 @@ TEST_F(FileAreaStore, CloseGivesTheHandleBackOnceAndASecondOpenForgetsTheFirst) 
 
 TEST_F(FileAreaStore, MissingDatabaseIsCreatedEmpty) {
     LoadPatternBuffer(9);
-    ASSERT_EQ(::unlink(DatabasePath().c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(DatabasePath()));
     HostForgetNames();
 
     OpenAndRead(1);
@@ -437,40 +434,6 @@ TEST_F(FileAreaStore, OpenFailuresEndTheRunAtAStorePosition) {
     }
 }
 
-// Permission checks apply only to a user other than root.
-TEST_F(FileAreaStore, OpenFallsBackToReadingOnly) {
-    WriteDatabase(PatternRecord(21));
-    GiveToUnprivileged(scratch.path().c_str());
-    GiveToUnprivileged(scratch.Path("MWORK").c_str());
-    GiveToUnprivileged(DatabasePath().c_str());
-    ASSERT_EQ(::chmod(DatabasePath().c_str(), 0444), 0);
-
-    enum : int { Ok = 0, ReadFailed = 10, WriteDidNotEnd, WrongError, WrongPosition, StoreLeftOpen };
-    const int status = RunUnprivileged([] {
-        OpenAndRead(1);
-        if (GetCdNumber() != 21 || RecordCount() != 1) return int(ReadFailed);
-        CloseStore();
-        const std::optional<RunEnded> end = EndOf([] { OpenWriteAndClose(1); });
-        if (!end) return int(WriteDidNotEnd);
-        if (end->errorNumber != 75) return int(WrongError);
-        if (end->codePosition / 65536u != StoreModule) return int(WrongPosition);
-        return int(Ok);
-    });
-    ASSERT_NE(status, -1) << "cannot run as user " << UnprivilegedId;
-    EXPECT_EQ(status, Ok);
-    EXPECT_EQ(DatabaseBytes(), PatternRecord(21));
-
-    // No access at all: the failure of the last attempt ends the run.
-    ASSERT_EQ(::chmod(DatabasePath().c_str(), 0), 0);
-    const int refused = RunUnprivileged([] {
-        const std::optional<RunEnded> end = EndOf([] { OpenAndRead(1); });
-        if (!end) return 1;
-        if (end->codePosition / 65536u != StoreModule) return 2;
-        return end->errorNumber == 75 ? 0 : 3;
-    });
-    EXPECT_EQ(refused, 0);
-}
-
 TEST_F(FileAreaStore, GetCdNumberAfterCloseKeepsTheLastRead) {
     WriteDatabase(PatternRecord(4) + PatternRecord(8, 2));
     OpenAndRead(2);
@@ -489,7 +452,7 @@ TEST_F(FileAreaStore, SnapshotReadsEveryWholeRecordsCdNumber) {
     EXPECT_FALSE(IsOpenHandle(1));
     EXPECT_EQ(Bytes(RecordBuffer()), buffer);
 
-    ASSERT_EQ(::unlink(DatabasePath().c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(DatabasePath()));
     HostForgetNames();
     EXPECT_TRUE(ReadCdNumberSnapshot().empty());
     EXPECT_EQ(DatabaseBytes(), "");
@@ -502,15 +465,16 @@ TEST_F(FileAreaStore, SparseDatabaseBeyond65536Records) {
         std::int16_t cd;
     } marks[] = {{1, 1}, {64, 2}, {65, 3}, {32767, 4}, {32768, 5}, {65536, 6}, {65537, 7}, {Records, -9}};
     {
-        const int fd = ::open(DatabasePath().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, off_t{Records} * 4096), 0);
+        WriteDatabase("");
+        std::filesystem::resize_file(DatabasePath(), std::uintmax_t{Records} * 4096);
+        std::fstream file(DatabasePath(), std::ios::in | std::ios::out | std::ios::binary);
         for (const auto& m : marks) {
             const auto bits = static_cast<std::uint16_t>(m.cd);
-            const unsigned char cd[2] = {static_cast<unsigned char>(bits & 0xFF), static_cast<unsigned char>(bits >> 8)};
-            ASSERT_EQ(::pwrite(fd, cd, 2, off_t{m.record - 1} * 4096 + 1272), 2);
+            const char cd[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+            file.seekp(std::streamoff{m.record - 1} * 4096 + 1272);
+            file.write(cd, 2);
         }
-        ::close(fd);
+        ASSERT_TRUE(file.good());
     }
 
     OpenStore();

@@ -32,5 +32,8 @@ struct ProgramResult {
 ProgramResult RunRomlist(const ProgramRun& run);
 ProgramResult RunProgram(const std::string& path, const ProgramRun& run);
 
+// The end of a console line in line mode: "\r\n" on Windows, "\n" elsewhere.
+extern const char* const LineEnd;
+
 // The built program's path.
 std::string RomlistPath();

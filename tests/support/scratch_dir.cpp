@@ -3,24 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <vector>
+#include <random>
 
-ScratchDir::ScratchDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-    std::string templ = base + "/romlist-test-XXXXXX";
-    std::vector<char> buffer(templ.begin(), templ.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a scratch directory under " << base;
-        return;
+std::filesystem::path MakeTemporaryDirectory(std::string_view prefix) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    static std::mt19937_64 draw{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+        const fs::path candidate = base / (std::string(prefix) + std::to_string(draw() % 1000000000u));
+        if (fs::create_directory(candidate, error)) return fs::canonical(candidate, error);
     }
-    path_ = std::filesystem::canonical(buffer.data()).string();
+    ADD_FAILURE() << "cannot make a temporary directory under " << base.string();
+    return {};
 }
+
+ScratchDir::ScratchDir() : path_(MakeTemporaryDirectory("romlist-test-").string()) {}
 
 ScratchDir::~ScratchDir() {
     if (path_.empty()) return;

@@ -2,8 +2,13 @@
 // test is done.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+// Makes a new directory with a unique name beginning with `prefix` in the
+// host's directory for temporary files; returns its canonical path.
+std::filesystem::path MakeTemporaryDirectory(std::string_view prefix);
 
 class ScratchDir {
 public:

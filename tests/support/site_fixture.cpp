@@ -1,24 +1,21 @@
 // Temporary site directories for end-to-end tests.
 #include "support/site_fixture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "filearea/file_area_record.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
-TestSite::TestSite() {
-    std::string pattern = (fs::temp_directory_path() / "romlist-site-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    ::chmod(root_.c_str(), 0755);
+TestSite::TestSite() : root_(MakeTemporaryDirectory("romlist-site-")) {
+    if (root_.empty()) throw std::runtime_error("cannot make a site directory");
+    std::error_code ignored;
+    fs::permissions(root_, fs::perms(0755), ignored);
 }
 
 TestSite::~TestSite() {
@@ -79,16 +76,8 @@ std::vector<std::string> TestSite::List(const std::string& relative) const {
     return names;
 }
 
-void TestSite::GiveToUnprivileged() const {
-    std::error_code ignored;
-    ::chown(root_.c_str(), 65534, 65534);
-    for (auto it = fs::recursive_directory_iterator(root_, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored))
-        ::lchown(it->path().c_str(), 65534, 65534);
-}
-
 std::string NormalRunOutput(int cdCount) {
     std::string out;
-    for (int cd = 1; cd <= cdCount; ++cd) out += "Processing Offline CD # " + std::to_string(cd) + " \n";
-    return out + "\n\n\nFinished!\n";
+    for (int cd = 1; cd <= cdCount; ++cd) out += "Processing Offline CD # " + std::to_string(cd) + " " + LineEnd;
+    return out + LineEnd + LineEnd + LineEnd + "Finished!" + LineEnd;
 }

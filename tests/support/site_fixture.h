@@ -35,12 +35,13 @@ public:
     // Names in a directory of the site, sorted.
     std::vector<std::string> List(const std::string& relative) const;
 
-    // Gives the whole tree to uid/gid 65534, for runs as that user.
+    // Gives the whole tree to uid/gid 65534, for runs as that user (POSIX).
     void GiveToUnprivileged() const;
 
 private:
     std::filesystem::path root_;
 };
 
-// The console lines of a normal run in line mode with the given CD count.
+// The console lines of a normal run in line mode with the given CD count,
+// each ended by LineEnd (run_program.h).
 std::string NormalRunOutput(int cdCount);

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "support/site_fixture.h"
+
 namespace {
 
 // The child's status: exit code, 128 + signal, or -1 on failure to wait.
@@ -75,4 +79,12 @@ void GiveToUnprivileged(const char* path) {
     if (::lchown(path, UnprivilegedId, UnprivilegedId) != 0) {
         ADD_FAILURE() << "cannot give " << path << " to user " << UnprivilegedId;
     }
+}
+
+void TestSite::GiveToUnprivileged() const {
+    std::error_code ignored;
+    ::GiveToUnprivileged(root_.c_str());
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+        ::GiveToUnprivileged(it->path().c_str());
 }

@@ -40,6 +40,8 @@ void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
+const char* const LineEnd = "\n";
+
 std::string RomlistPath() { return ROMLIST_BINARY; }
 
 ProgramResult RunRomlist(const ProgramRun& run) { return RunProgram(RomlistPath(), run); }

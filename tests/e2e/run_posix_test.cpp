@@ -1,0 +1,87 @@
+// The whole program on POSIX hosts only: a name kept byte for byte, a purged
+// link, and Ctrl+C (SIGINT) while the run is held by an unread pipe.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/run_program.h"
+#include "support/site_fixture.h"
+
+namespace {
+
+ProgramResult RunIn(const TestSite& site, ProgramRun run = {}) {
+    run.directory = site.Root().string();
+    return RunRomlist(run);
+}
+
+// Every byte of a name reaches the host (Windows trims trailing spaces and
+// dots by its own rules).
+TEST(Run, ATrailingSpaceStaysInTheListDirectory) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS ", "1");
+    site.WriteDatabase({1});
+    site.WriteFile("LISTS /cd1old.lst", "old\r\n");
+    site.MakeDir("LISTS");
+
+    ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(site.List("LISTS "), (std::vector<std::string>{"cd1.lst"}));
+    EXPECT_TRUE(site.List("LISTS").empty());
+}
+
+TEST(Run, PurgeRemovesALinkNotItsTarget) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "1");
+    site.WriteDatabase({1});
+    site.MakeDir("LISTS");
+    ASSERT_EQ(::symlink("../target.txt", site.Path("LISTS/cd8.lst").c_str()), 0);
+    site.WriteFile("target.txt", "link target\r\n");
+
+    ASSERT_EQ(RunIn(site).exitStatus, 0);
+    EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd1.lst"}));
+    EXPECT_EQ(site.ReadFile("target.txt"), "link target\r\n");   // the link went, not its target
+}
+
+TEST(Run, BreakRequestBetweenCdsKeepsEarlierListsComplete) {
+    constexpr int CdCount = 9999;   // far more progress text than a pipe holds
+    TestSite site;
+    std::vector<std::int16_t> cds;
+    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd));
+    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+
+    ProgramRun run;
+    run.whileRunning = [](int pid, int outFd) {
+        // Wait until the unread pipe is full and the run is held mid-way.
+        int last = -1;
+        for (int waited = 0; waited < 10000; waited += 50) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            int queued = 0;
+            ::ioctl(outFd, FIONREAD, &queued);
+            if (queued > 32768 && queued == last) break;   // the pipe is full: the run waits
+            last = queued;
+        }
+        ::kill(pid, SIGINT);
+    };
+    ProgramResult r = RunIn(site, run);
+
+    EXPECT_EQ(r.exitStatus, 130);
+    EXPECT_EQ(r.out.find("Finished!"), std::string::npos);
+    EXPECT_EQ(r.out.find("Error"), std::string::npos);
+    int shown = 0;   // complete progress lines
+    for (std::size_t at = 0; (at = r.out.find(" \n", at)) != std::string::npos; at += 2) ++shown;
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, CdCount);
+    std::vector<std::string> lists = site.List("LISTS");
+    EXPECT_EQ(static_cast<int>(lists.size()), shown);
+    for (int cd = 1; cd <= shown; ++cd)
+        EXPECT_EQ(site.ReadFile("LISTS/cd" + std::to_string(cd) + ".lst"), std::to_string(cd) + "\r\n");
+}
+
+}  // namespace
