@@ -7,18 +7,28 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "system/break_request.h"
 #include "system/host_names_windows.h"
 
 namespace {
 
+// The standard streams carry Windows text: each line end goes out as CR LF.
 void WriteAll(DWORD which, std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
     HANDLE handle = ::GetStdHandle(which);
-    while (!text.empty()) {
-        const DWORD chunk = text.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(text.size());
+    std::string_view left = out;
+    while (!left.empty()) {
+        const DWORD chunk = left.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(left.size());
         DWORD written = 0;
-        if (!::WriteFile(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
-        text.remove_prefix(written);
+        if (!::WriteFile(handle, left.data(), chunk, &written, nullptr) || written == 0) return;
+        left.remove_prefix(written);
     }
 }
 
