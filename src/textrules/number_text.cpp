@@ -4,9 +4,9 @@
 #include "textrules/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "system/error_numbers.h"
@@ -35,16 +35,28 @@ constexpr int LowestOrder = -4933;      // below 10^-4933 is 0
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// mantissa * 10^exponent with one rounding. The C library's conversion of
-// decimal text rounds once on every host; a power function need not (the
-// one of MinGW-w64 is off by tens of units in the last place far out).
+// 10^k for 0 <= k <= 27, each exact in extended precision (5^27 < 2^64).
+constexpr int ExactPowers = 27;
+constexpr auto PowersOfTen = [] {
+    std::array<long double, ExactPowers + 1> powers{};
+    long double p = 1;
+    for (long double& power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}();
+
+// mantissa * 10^exponent. Inside the exact powers one rounding; beyond them
+// 10^e is taken apart into 5^e and 2^e, so that no intermediate result leaves
+// the range (5^4950 is about 10^3459) and the binary scaling rounds once.
 long double ScaleByPowerOfTen(std::uint64_t mantissa, std::int64_t exponent) {
-    char text[48];
-    char* end = std::to_chars(text, text + sizeof text - 1, mantissa).ptr;
-    *end++ = 'e';
-    end = std::to_chars(end, text + sizeof text - 1, exponent).ptr;
-    *end = '\0';
-    return std::strtold(text, nullptr);
+    long double value = static_cast<long double>(mantissa);
+    if (exponent >= 0 && exponent <= ExactPowers) return value * PowersOfTen[exponent];
+    if (exponent < 0 && -exponent <= ExactPowers) return value / PowersOfTen[-exponent];
+    long double fives = std::pow(5.0L, static_cast<long double>(exponent < 0 ? -exponent : exponent));
+    value = exponent < 0 ? value / fives : value * fives;
+    return std::ldexp(value, static_cast<int>(exponent));
 }
 
 long double ParseDecimal(std::string_view text, std::size_t i) {
