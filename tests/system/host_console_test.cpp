@@ -1,6 +1,7 @@
-// Tests of the host console back ends: line mode through a pipe (the exact
-// bytes), and the terminal through a pseudo-terminal (what reaches the
-// screen, key echo during the run, the modes given back at every end).
+// Tests of the POSIX console back ends: line mode on a closed pipe, and the
+// terminal through a pseudo-terminal (what reaches the screen, key echo
+// during the run, the modes given back at every end). The exact bytes of
+// line mode are line_mode_console_test.cpp, for every platform.
 #include "system/host_console.h"
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include "system/error_stop.h"
 #include "system/host_process.h"
 #include "textrules/console.h"
+#include "support/host_console_run.h"
 #include "system/cp437.h"
 #include "textrules/screen_model.h"
 
@@ -43,95 +45,7 @@ void WithStandardOutputOn(int fd, const std::function<void()>& body) {
     ::close(saved);
 }
 
-// Runs `script` on a fresh host console and finishes it.
-void RunOnHostConsole(const std::function<void()>& script) {
-    ConsoleBackEnd* previous = CurrentConsoleBackEnd();
-    std::unique_ptr<ConsoleBackEnd> console = MakeHostConsole();
-    SetConsoleBackEnd(console.get());
-    try {
-        script();
-    } catch (const RunEnded&) {
-    }
-    FinishConsole();
-    SetConsoleBackEnd(previous);
-}
-
-void ProgressLine(int cd) {
-    WriteConsoleText("Processing Offline CD #");
-    WriteConsoleNumber(cd);
-    EndConsoleLine();
-}
-
-void IgnoreDiagnostic(std::string_view) {}
-
 // ---- line mode -----------------------------------------------------------
-
-std::string LineModeOutput(const std::function<void()>& script) {
-    int ends[2];
-    if (::pipe(ends) != 0) return "<no pipe>";
-    WithStandardOutputOn(ends[1], [&] { RunOnHostConsole(script); });
-    ::close(ends[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    ::close(ends[0]);
-    return out;
-}
-
-TEST(LineModeConsoleTest, WritesTheConsoleLinesAsTheyAre) {
-    SetDiagnosticSink(IgnoreDiagnostic);
-    const std::source_location errorSite = std::source_location::current();
-    struct Case {
-        const char* name;
-        std::function<void()> script;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"normal run of three CDs",
-         [] {
-             ClearConsole();
-             for (int cd = 1; cd <= 3; ++cd) ProgressLine(cd);
-             for (int i = 0; i < 3; ++i) EndConsoleLine();
-             WriteConsoleText("Finished!");
-         },
-         "Processing Offline CD # 1 \nProcessing Offline CD # 2 \nProcessing Offline CD # 3 \n"
-         "\n\n\nFinished!\n"},
-        {"error right after the first progress line",
-         [&] {
-             ClearConsole();
-             ProgressLine(1);
-             ErrorStop(76, "LISTS", errorSite);
-         },
-         "Processing Offline CD # 1 \n\nError 76 at pgm-ctr: " + std::to_string(CodePositionOf(errorSite)) +
-             "\n"},
-        {"bytes unmapped, no width, no line end added at column 1",
-         [] {
-             ClearConsole();
-             WriteConsoleText(std::string(200, 'x'));
-             WriteConsoleText(std::string("\x01\xB3\0\x1b", 4));
-             EndConsoleLine();
-         },
-         std::string(200, 'x') + std::string("\x01\xB3\0\x1b\n", 5)},
-        {"clear writes nothing", [] { ClearConsole(); }, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(LineModeOutput(c.script), c.expected);
-    }
-    SetDiagnosticSink(nullptr);
-}
-
-TEST(LineModeConsoleTest, IsChosenOffATerminalAndHasNoWidth) {
-    bool lineMode = false;
-    int width = -1;
-    LineModeOutput([&] {
-        lineMode = CurrentConsoleBackEnd()->LineMode();
-        width = CurrentConsoleBackEnd()->Width();
-    });
-    EXPECT_TRUE(lineMode);
-    EXPECT_EQ(width, 0);
-}
 
 TEST(LineModeConsoleTest, ClosedPipeIsIgnored) {
     const pid_t child = ::fork();
