@@ -1,0 +1,221 @@
+// The whole Windows program in temporary sites, in line mode: a moved site
+// through DOS_DRIVE_X, a real drive letter, the purge of a Windows list
+// directory, a read-only old list, and code page 437 bytes in a name.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/site_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ProgramResult RunIn(const TestSite& site, ProgramRun run = {}) {
+    run.directory = site.Root().string();
+    return RunRomlist(run);
+}
+
+bool UnderWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// The host's path of a Windows path under Wine; empty elsewhere.
+std::string HostPathOf(const fs::path& path) {
+    using UnixName = char* (*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return {};
+    char* name = unixName(path.c_str());
+    if (name == nullptr) return {};
+    std::string host = name;
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return host;
+}
+
+// Starts a host program under Wine (which starts Unix programs too, without
+// waiting for them) and waits until `done` holds, for at most five seconds.
+template <typename Done>
+bool RunOnHost(std::wstring commandLine, Done done) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process)) {
+        return false;
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    for (int waited = 0; waited < 5000; waited += 10) {
+        if (done()) return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+TEST(WindowsRun, AMovedSiteKeepsItsConfigurationThroughDosDrive) {
+    TestSite site;
+    site.WriteConfig("C:\\SITE", "C:\\SITE\\LISTS", "3");
+    site.WriteDatabase({0, 2, 2, 3, 7}, "SITE");
+    site.MakeDir("SITE/LISTS");
+    site.WriteFile("SITE/LISTS/CD9.LST", "old\r\n");
+
+    ProgramRun run;
+    run.environment = {{"DOS_DRIVE_C", site.Root().string()}};
+    ProgramResult r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, NormalRunOutput(3));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(site.List("SITE/LISTS"), (std::vector<std::string>{"cd2.lst", "cd3.lst"}));
+    EXPECT_EQ(site.ReadFile("SITE/LISTS/cd2.lst"), "2\r\n3\r\n");
+    EXPECT_EQ(site.ReadFile("SITE/LISTS/cd3.lst"), "4\r\n");
+}
+
+TEST(WindowsRun, ADriveLetterIsThatDrive) {
+    if (!UnderWine()) GTEST_SKIP() << "a drive of its own is made through Wine's dosdevices";
+    const char* prefix = std::getenv("WINEPREFIX");
+    ASSERT_NE(prefix, nullptr) << "WINEPREFIX not set";
+    TestSite site;   // the run starts in the site; the drive is a directory in it
+    site.WriteDatabase({1, 2}, "DRIVE/BASE");
+    site.MakeDir("DRIVE/LISTS");
+
+    // A free letter, made a drive by a link in the prefix's dosdevices.
+    const DWORD drives = ::GetLogicalDrives();
+    char letter = 0;
+    for (char c = 'M'; c <= 'Y' && letter == 0; ++c) {
+        if ((drives & (1u << (c - 'A'))) == 0) letter = c;
+    }
+    ASSERT_NE(letter, 0);
+    const std::string hostRoot = HostPathOf(site.Path("DRIVE"));
+    ASSERT_FALSE(hostRoot.empty());
+    const std::string link = std::string(prefix) + "/dosdevices/" + static_cast<char>(letter - 'A' + 'a') + ":";
+    const std::wstring root = std::wstring(1, static_cast<wchar_t>(letter)) + L":\\";
+    ASSERT_TRUE(RunOnHost(L"/bin/ln -sfn \"" + Wide(hostRoot) + L"\" \"" + Wide(link) + L"\"",
+                          [&] { return ::GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR; }))
+        << "no drive " << letter << ": after linking " << link;
+
+    const std::string drive = std::string(1, letter) + ":";
+    site.WriteConfig(drive + "\\BASE", drive + "\\LISTS", "2");
+    ProgramRun run;
+    run.environment = {{std::string("DOS_DRIVE_") + letter, ""}};   // empty: the drive itself
+    ProgramResult r = RunIn(site, run);
+    RunOnHost(L"/bin/rm -f \"" + Wide(link) + L"\"",
+              [&] { return ::GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR; });
+
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(site.ReadFile("DRIVE/LISTS/cd1.lst"), "1\r\n");
+    EXPECT_EQ(site.ReadFile("DRIVE/LISTS/cd2.lst"), "2\r\n");
+}
+
+TEST(WindowsRun, ADriveThatDoesNotExistIs68) {
+    const DWORD drives = ::GetLogicalDrives();
+    char letter = 0;
+    for (char c = 'Y'; c >= 'D' && letter == 0; --c) {
+        if ((drives & (1u << (c - 'A'))) == 0) letter = c;
+    }
+    ASSERT_NE(letter, 0);
+    TestSite site;
+    site.WriteConfig(std::string(1, letter) + ":\\BASE", "LISTS", "2");
+    site.MakeDir("LISTS");
+    ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 68);
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("Error 68 at pgm-ctr: [0-9]+\r\n$"))) << r.out;
+    EXPECT_NE(r.err.find("romlist: error 68: drive not available"), std::string::npos) << r.err;
+}
+
+TEST(WindowsRun, PurgeKeepsReadOnlyHiddenAndSystemLists) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "1");
+    site.WriteDatabase({1});
+    const struct {
+        const char* name;
+        DWORD attributes;
+    } lists[] = {
+        {"cd4.lst", FILE_ATTRIBUTE_NORMAL},
+        {"cd5.lst", FILE_ATTRIBUTE_READONLY},
+        {"cd6.lst", FILE_ATTRIBUTE_HIDDEN},
+        {"cd7.lst", FILE_ATTRIBUTE_SYSTEM},
+    };
+    for (const auto& list : lists) {
+        site.WriteFile(std::string("LISTS/") + list.name, "old\r\n");
+        ASSERT_TRUE(::SetFileAttributesW(site.Path(std::string("LISTS/") + list.name).c_str(), list.attributes));
+    }
+
+    ProgramResult r = RunIn(site);
+    for (const auto& list : lists) ::SetFileAttributesW(site.Path(std::string("LISTS/") + list.name).c_str(), 0);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd1.lst", "cd5.lst", "cd6.lst", "cd7.lst"}));
+    EXPECT_EQ(site.ReadFile("LISTS/cd5.lst"), "old\r\n");
+}
+
+// A list the running user may not write: the read-only attribute, which
+// Windows honours for every user. Wine run by root writes such files (the
+// host lets root), so there the file is also made immutable on the host.
+class ReadOnlyList {
+public:
+    explicit ReadOnlyList(fs::path path) : path_(std::move(path)) {
+        ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY);
+        if (Refused() || !UnderWine()) return;
+        host_ = HostPathOf(path_);
+        immutable_ = RunOnHost(L"/usr/bin/chattr +i \"" + Wide(host_) + L"\"", [&] { return Refused(); });
+    }
+    ~ReadOnlyList() {
+        if (immutable_) RunOnHost(L"/usr/bin/chattr -i \"" + Wide(host_) + L"\"", [&] { return !Refused(); });
+        ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    ReadOnlyList(const ReadOnlyList&) = delete;
+    ReadOnlyList& operator=(const ReadOnlyList&) = delete;
+
+    // True when opening the file for writing is refused.
+    bool Refused() const {
+        HANDLE h = ::CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return true;
+        ::CloseHandle(h);
+        return false;
+    }
+
+private:
+    fs::path path_;
+    std::string host_;
+    bool immutable_ = false;
+};
+
+TEST(WindowsRun, AReadOnlyOldListStopsTheRunAtItsCd) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "3");
+    site.WriteDatabase({1, 2, 3});
+    site.WriteFile("LISTS/cd2.lst", "old\r\n");
+    ReadOnlyList readOnly(site.Path("LISTS/cd2.lst"));
+    if (!readOnly.Refused()) GTEST_SKIP() << "this host lets the running user write a read-only file";
+
+    ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 75);
+    EXPECT_EQ(r.out.rfind("Processing Offline CD # 1 \r\nProcessing Offline CD # 2 \r\n\r\nError 75 at pgm-ctr: ", 0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.err.find("romlist: error 75: access denied: LISTS\\cd2.lst"), std::string::npos) << r.err;
+    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "1\r\n");
+    EXPECT_EQ(site.ReadFile("LISTS/cd2.lst"), "old\r\n");
+    EXPECT_FALSE(site.Exists("LISTS/cd3.lst"));
+}
+
+TEST(WindowsRun, HighBytesInANameAreCodePage437) {
+    TestSite site;
+    site.WriteConfig("BASE", "LIST\x81\xE1", "1");   // LISTüß
+    site.WriteDatabase({1});
+    fs::create_directory(site.Root() / L"LIST\u00FC\u00DF");
+
+    ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(site.Root() / L"LIST\u00FC\u00DF" / L"cd1.lst"));
+}
+
+}  // namespace
