@@ -343,6 +343,7 @@ void RecordOwnChange(Held& dir) {
 }  // namespace
 
 HostName HostNameOf(const DosName& name) {
+    if (name.error != 0) return Refused(name.error);
     if (DriveWithoutRoot(name)) return Refused(ErrDriveNotAvailable);
     const std::size_t count = name.components.size();
     HostName mapped;
@@ -366,6 +367,7 @@ HostName HostNameOf(const DosName& name) {
 }
 
 HostName HostDirectoryOf(const DosName& directory) {
+    if (directory.error != 0) return Refused(directory.error);
     if (DriveWithoutRoot(directory)) return Refused(ErrDriveNotAvailable);
     HostName mapped;
     if (Held* dir = HeldDirectory(directory, directory.components.size())) {
