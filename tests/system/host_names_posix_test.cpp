@@ -258,12 +258,13 @@ TEST_F(HostNamesTest, PatternsKeepTheirLastComponent) {
         {"C:\\SI*\\X", "", "", ErrBadFileName},
         {"", "", "", ErrBadFileName},
         {"Q:\\*.*", "", "", ErrDriveNotAvailable},
+        {"Q:*\\X\\", "", "", ErrBadFileName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dosPattern);
         const DosPattern parsed = ParseDosPattern(c.dosPattern);
         const HostName mapped = HostDirectoryOf(parsed.directory);
-        EXPECT_EQ(parsed.directory.error != 0 ? parsed.directory.error : mapped.error, c.error);
+        EXPECT_EQ(mapped.error, c.error);   // the parse's refusal first, then the host's
         if (c.error != 0) continue;
         std::string dir = mapped.path;
         if (dir.rfind(root.path(), 0) == 0) dir = "<C>" + dir.substr(root.path().size());
