@@ -253,8 +253,6 @@ std::string BaseOf(const DosName& name) {
     return ".";
 }
 
-using Components = std::vector<std::string>;
-
 // Resolves components [0, count) below the name's start, uncached. False
 // when one of them does not exist.
 bool Walk(const DosName& name, std::size_t count, std::string* path) {
