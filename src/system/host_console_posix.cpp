@@ -15,13 +15,14 @@
 #include <string>
 
 #include "system/cp437.h"
+#include "system/line_mode_console.h"
 
 namespace {
 
-// Sends all of `out` to standard output in as few writes as the host allows
-// and empties it. A failing write (a closed pipe or terminal) drops the rest:
-// the run goes on without its console.
-void SendAll(std::string& out) {
+// Sends all of `out` to standard output in as few writes as the host allows.
+// A failing write (a closed pipe or terminal) drops the rest: the run goes
+// on without its console.
+void SendAll(std::string_view out) {
     const char* p = out.data();
     std::size_t left = out.size();
     while (left > 0) {
@@ -38,34 +39,7 @@ void SendAll(std::string& out) {
             break;
         }
     }
-    out.clear();
 }
-
-class LineModeConsole : public ConsoleBackEnd {
-public:
-    int Width() const override { return 0; }
-    int Height() const override { return 0; }
-    bool LineMode() const override { return true; }
-    void Clear() override {}
-    void Put(int, int, std::string_view bytes) override {
-        if (bytes.empty()) return;
-        out_.append(bytes);
-        atLineStart_ = false;
-    }
-    void LineEnd(bool) override {
-        out_ += '\n';
-        atLineStart_ = true;
-    }
-    void Flush() override { SendAll(out_); }
-    void Finish(int, int) override {
-        if (!atLineStart_) LineEnd(false);
-        Flush();
-    }
-
-private:
-    std::string out_;
-    bool atLineStart_ = true;
-};
 
 // The terminal's modes as found, for the restoring signal handler.
 termios savedModes{};
@@ -159,6 +133,7 @@ public:
     void Flush() override {
         if (column_ <= width_) MoveTo(row_, column_);
         SendAll(out_);
+        out_.clear();
     }
 
     void DiscardPendingInput() override { FlushInput(); }
@@ -170,6 +145,7 @@ public:
         MoveTo(row, 1);
         if (column != 1) out_ += '\n';
         SendAll(out_);
+        out_.clear();
         RestoreModes();
     }
 
@@ -221,5 +197,5 @@ private:
 
 std::unique_ptr<ConsoleBackEnd> MakeHostConsole() {
     if (::isatty(STDOUT_FILENO)) return std::make_unique<TerminalConsole>();
-    return std::make_unique<LineModeConsole>();
+    return std::make_unique<LineModeConsole>(SendAll, "\n");
 }

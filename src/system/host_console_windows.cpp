@@ -11,56 +11,24 @@
 #include <string>
 
 #include "system/cp437.h"
+#include "system/line_mode_console.h"
 
 namespace {
 
-// Sends all of `out` to `handle` and empties it. A failing write (a closed
-// pipe) drops the rest: the run goes on without its console.
-void SendAll(HANDLE handle, std::string& out) {
-    const char* p = out.data();
-    std::size_t left = out.size();
-    while (left > 0) {
-        const DWORD chunk = left > 0x10000 ? 0x10000 : static_cast<DWORD>(left);
+// Sends all of `out` to standard output. A failing write (a closed pipe)
+// drops the rest: the run goes on without its console.
+void SendAll(std::string_view out) {
+    HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    while (!out.empty()) {
+        const DWORD chunk = out.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(out.size());
         DWORD written = 0;
-        if (!::WriteFile(handle, p, chunk, &written, nullptr) || written == 0) break;
-        p += written;
-        left -= written;
+        if (!::WriteFile(handle, out.data(), chunk, &written, nullptr) || written == 0) break;
+        out.remove_prefix(written);
     }
-    out.clear();
 }
 
 // Keys typed and not yet read are thrown away when a break is honoured.
 void DiscardTypedKeys() { ::FlushConsoleInputBuffer(::GetStdHandle(STD_INPUT_HANDLE)); }
-
-class LineModeConsole : public ConsoleBackEnd {
-public:
-    explicit LineModeConsole(HANDLE out) : handle_(out) {}
-
-    int Width() const override { return 0; }
-    int Height() const override { return 0; }
-    bool LineMode() const override { return true; }
-    void Clear() override {}
-    void Put(int, int, std::string_view bytes) override {
-        if (bytes.empty()) return;
-        out_.append(bytes);
-        atLineStart_ = false;
-    }
-    void LineEnd(bool) override {
-        out_ += "\r\n";
-        atLineStart_ = true;
-    }
-    void Flush() override { SendAll(handle_, out_); }
-    void DiscardPendingInput() override { DiscardTypedKeys(); }
-    void Finish(int, int) override {
-        if (!atLineStart_) LineEnd(false);
-        Flush();
-    }
-
-private:
-    HANDLE handle_;
-    std::string out_;
-    bool atLineStart_ = true;
-};
 
 class WindowConsole : public ConsoleBackEnd {
 public:
@@ -104,26 +72,15 @@ public:
         MoveTo(row, column);
         DWORD written = 0;
         ::WriteConsoleW(handle_, glyphs.data(), static_cast<DWORD>(glyphs.size()), &written, nullptr);
-        row_ = row;
-        column_ = column + static_cast<int>(bytes.size());
     }
 
     // On the last row the window's rows move up one and the last becomes
-    // blank; the buffer above and below the window is left alone.
+    // blank; the buffer above and below the window is left alone. The
+    // console's cursor follows at once, so that whatever else writes to the
+    // console meanwhile appears where the next text will.
     void LineEnd(bool scroll) override {
-        if (scroll) {
-            ScrollUp();
-            row_ = height_;
-        } else {
-            ++row_;
-        }
-        column_ = 1;
-    }
-
-    // The console cursor is left where the console core's cursor stands, so
-    // that whatever else writes to the console meanwhile appears there.
-    void Flush() override {
-        if (column_ <= width_) MoveTo(row_, column_);
+        if (scroll) ScrollUp();
+        MoveTo(scroll ? height_ : row_ + 1, 1);
     }
 
     void DiscardPendingInput() override { DiscardTypedKeys(); }
@@ -160,7 +117,6 @@ private:
     void MoveTo(int row, int column) {
         ::SetConsoleCursorPosition(handle_, Cell(row, column));
         row_ = row;
-        column_ = column;
     }
 
     void ScrollUp() {
@@ -192,8 +148,7 @@ private:
     int top_ = 0;
     int width_ = 80;
     int height_ = 25;
-    int row_ = 1;
-    int column_ = 1;
+    int row_ = 1;   // the console cursor's row
     bool ownsMode_ = false;
 };
 
@@ -207,5 +162,5 @@ std::unique_ptr<ConsoleBackEnd> MakeHostConsole() {
         ::GetConsoleScreenBufferInfo(out, &info)) {
         return std::make_unique<WindowConsole>(out, mode, info);
     }
-    return std::make_unique<LineModeConsole>(out);
+    return std::make_unique<LineModeConsole>(SendAll, "\r\n", DiscardTypedKeys);
 }

@@ -118,12 +118,16 @@ ctrl-c)
     printf '%s\n' "${rows[@]}" | grep -q 'Finished!' && fail "the run finished"
     [ -n "$last" ] && [ "$last" -gt 25 ] && [ "$last" -lt 9999 ] || fail "last progress line: '$last'"
     # The screen scrolled: every row above the marker is the progress line
-    # before the one below it, and the marker stands on the row below the last.
+    # before the one below it, and the marker stands on the row below the
+    # last. A break honoured at the number leaves that line's text alone.
+    # (The terminal under Wine may echo the key, "^C", where the cursor is.)
     marker_row=-1
-    for i in "${!rows[@]}"; do [[ "${rows[i]}" == "[status 130]"* ]] && marker_row=$i; done
+    for i in "${!rows[@]}"; do [[ "${rows[i]}" =~ ^(\^C)?\[status\ 130\] ]] && marker_row=$i; done
     [ "$marker_row" -ge 1 ] || fail "no [status 130] at the start of a row"
-    for ((i = 0; i < marker_row; i++)); do
-        want="Processing Offline CD # $((last - marker_row + 1 + i))"
+    end=$marker_row
+    [[ "${rows[end - 1]}" =~ ^Processing\ Offline\ CD\ \#\ *$ ]] && end=$((end - 1))
+    for ((i = 0; i < end; i++)); do
+        want="Processing Offline CD # $((last - end + 1 + i))"
         got="${rows[i]%"${rows[i]##*[! ]}"}"
         [ "$got" = "$want" ] || fail "row $((i + 1)) is '$got', expected '$want'"
     done

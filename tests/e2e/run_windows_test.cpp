@@ -13,6 +13,7 @@
 
 #include "support/run_program.h"
 #include "support/site_fixture.h"
+#include "support/wine_host.h"
 
 namespace {
 
@@ -21,41 +22,6 @@ namespace fs = std::filesystem;
 ProgramResult RunIn(const TestSite& site, ProgramRun run = {}) {
     run.directory = site.Root().string();
     return RunRomlist(run);
-}
-
-bool UnderWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-// The host's path of a Windows path under Wine; empty elsewhere.
-std::string HostPathOf(const fs::path& path) {
-    using UnixName = char* (*)(const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (unixName == nullptr) return {};
-    char* name = unixName(path.c_str());
-    if (name == nullptr) return {};
-    std::string host = name;
-    ::HeapFree(::GetProcessHeap(), 0, name);
-    return host;
-}
-
-// Starts a host program under Wine (which starts Unix programs too, without
-// waiting for them) and waits until `done` holds, for at most five seconds.
-template <typename Done>
-bool RunOnHost(std::wstring commandLine, Done done) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process)) {
-        return false;
-    }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    for (int waited = 0; waited < 5000; waited += 10) {
-        if (done()) return true;
-        ::Sleep(10);
-    }
-    return false;
 }
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }

@@ -12,32 +12,17 @@
 #include <string>
 
 #include "support/scratch_dir.h"
+#include "support/wine_host.h"
 #include "system/error_numbers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool UnderWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
 std::set<std::string> Names(const fs::path& directory) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
     return names;
-}
-
-// Starts a host program (Wine starts Unix programs too).
-bool Start(std::wstring commandLine) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process)) {
-        return false;
-    }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return true;
 }
 
 // A symbolic link: Windows' own, or under Wine (which does not make them)
@@ -47,22 +32,10 @@ bool MakeLink(const fs::path& link, const std::wstring& target, bool directory) 
                           (directory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) |
                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
     if (fs::exists(fs::symlink_status(link))) return true;
-    using UnixName = char* (*)(const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (unixName == nullptr) return false;
-    char* hostLink = unixName(link.c_str());
-    if (hostLink == nullptr) return false;
-    std::wstring command = L"/bin/ln -s \"" + target + L"\" \"";
-    for (const char* c = hostLink; *c != '\0'; ++c) command += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    ::HeapFree(::GetProcessHeap(), 0, hostLink);
-    if (!Start(command + L"\"")) return false;
-    // Wine does not wait for a host program: look until the link is there.
-    for (int waited = 0; waited < 5000; waited += 10) {
-        if (fs::exists(fs::symlink_status(link))) return true;
-        ::Sleep(10);
-    }
-    return false;
+    const std::string hostLink = HostPathOf(link);
+    if (hostLink.empty()) return false;
+    return RunOnHost(L"/bin/ln -s \"" + target + L"\" \"" + std::wstring(hostLink.begin(), hostLink.end()) + L"\"",
+                     [&] { return fs::exists(fs::symlink_status(link)); });
 }
 
 class WindowsPurgeTest : public ::testing::Test {
