@@ -1,18 +1,20 @@
 // Entry point: the two informational options, the host console, and the run,
 // whose end (normal, invalid, error, break) arrives here as RunEnded.
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "catalogue/catalogue_run.h"
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
 #include "system/host_console.h"
+#include "system/host_names.h"
 #include "system/host_process.h"
 #include "textrules/console.h"
 
 namespace {
 
-constexpr std::string_view Usage =
+constexpr std::string_view UsageStart =
     "Usage: romlist [--help | --version]\n"
     "\n"
     "Writes one list file per offline CD, cd<N>.lst, naming the file-area\n"
@@ -23,10 +25,9 @@ constexpr std::string_view Usage =
     "  line 2  the directory that receives the lists\n"
     "  line 3  the number of offline CDs, 1 to 9999\n"
     "Old lists cd1*.lst to cd9*.lst in the list directory are deleted first.\n"
-    "\n"
-    "Names are DOS names: \\ or / separate components, letter case is ignored\n"
-    "for existing files, and a drive X: is the host directory in the\n"
-    "environment variable DOS_DRIVE_X (e.g. DOS_DRIVE_C=/srv/bbs).\n"
+    "\n";
+
+constexpr std::string_view UsageEnd =
     "\n"
     "Exit status: 0 done, 1 invalid romlist.cfg, 130 interrupted (Ctrl+C),\n"
     "otherwise the number of the error report (e.g. 53 file not found).\n";
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         std::string_view option = argv[1];
         if (option == "--help") {
-            HostWriteStandardOutput(Usage);
+            HostWriteStandardOutput(std::string(UsageStart) + std::string(HostNamesHelp()) + std::string(UsageEnd));
             return 0;
         }
         if (option == "--version") {

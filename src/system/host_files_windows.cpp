@@ -17,6 +17,8 @@ namespace {
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+int listingReads = 0;
+
 // ReadFile and WriteFile move at most this much at once.
 constexpr std::size_t Chunk = 1u << 30;
 
@@ -216,6 +218,7 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
     if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
     pattern += filter.whole ? WideFromDosBytes(filter.text) : std::wstring(L"*");
 
+    ++listingReads;
     WIN32_FIND_DATAW found;
     HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                        FIND_FIRST_EX_LARGE_FETCH);
@@ -267,3 +270,6 @@ int HostDelete(const HostName& name) {
     }
     return ErrNone;
 }
+
+// Every listing is read from the host: nothing of a directory is kept.
+int HostListingReads() { return listingReads; }

@@ -51,3 +51,6 @@ void HostForgetNames();
 // For tests: how many directory listings the back end has read from the
 // host so far.
 int HostListingReads();
+
+// The lines of --help that say how names reach this host.
+std::string_view HostNamesHelp();

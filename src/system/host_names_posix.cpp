@@ -451,3 +451,9 @@ void HostNoteRemoved(const HostName& name) {
 void HostForgetNames() { held.clear(); }
 
 int HostListingReads() { return listingReads; }
+
+std::string_view HostNamesHelp() {
+    return "Names are DOS names: \\ or / separate components, letter case is ignored\n"
+           "for existing files, and a drive X: is the host directory in the\n"
+           "environment variable DOS_DRIVE_X (e.g. DOS_DRIVE_C=/srv/bbs).\n";
+}

@@ -117,3 +117,9 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
 void HostNoteCreated(const HostName&) {}
 void HostNoteRemoved(const HostName&) {}
 void HostForgetNames() {}
+
+std::string_view HostNamesHelp() {
+    return "Names are DOS names: \\ or / separate components, and a drive X: is\n"
+           "that drive, or the directory in the environment variable DOS_DRIVE_X\n"
+           "when it is set (e.g. DOS_DRIVE_C=D:\\bbs for a site moved from DOS).\n";
+}
