@@ -85,6 +85,11 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 step "unpacked: --version and the demo site"
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
+# gzip -9n: no name, no time stamp, best compression (header 1f 8b 08 00,
+# time 0, 02, 03).
+for gz in usr/share/man/man1/romlist.1.gz usr/share/doc/romlist/changelog.gz; do
+    same "gzip header of $gz" 1f8b08000000000002 "$(od -An -tx1 -N 9 "$root/$gz" | tr -d ' \n')"
+done
 same "unpacked --version" "romlist $version" "$("$root/usr/bin/romlist" --version)"
 is_crlf "$root/usr/share/doc/romlist/romlist.cfg" || fail "the example romlist.cfg is not CR LF"
 demo/run_demo.sh "$root/usr/bin/romlist" "$build/demo/make_farea" demo "$tmp/site" >"$tmp/demo" ||
