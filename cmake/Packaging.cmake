@@ -4,6 +4,8 @@
 # Components keep the two Linux layouts apart: `cmake --install` installs
 # the default ones (a plain man page and LICENSE); the Debian package takes
 # "deb" instead (the man page and changelog gzipped, Debian's copyright file).
+# Each package is made of its listed components only, all in one package,
+# so install rules of anything else in the build stay out of it.
 
 include(GNUInstallDirs)
 
@@ -41,6 +43,9 @@ if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)
   endif()
   set(CPACK_COMPONENTS_ALL romlist)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 else()
   set(_docdir ${CMAKE_INSTALL_DOCDIR})
   set(_man1dir ${CMAKE_INSTALL_MANDIR}/man1)
