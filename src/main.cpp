@@ -31,7 +31,9 @@ constexpr std::string_view Usage =
     "environment variable DOS_DRIVE_X (e.g. DOS_DRIVE_C=/srv/bbs).\n"
     "\n"
     "Exit status: 0 done, 1 invalid romlist.cfg, 130 interrupted (Ctrl+C),\n"
-    "otherwise the number of the error report (e.g. 53 file not found).\n";
+    "otherwise the number of the error report (e.g. 53 file not found).\n"
+    "\n"
+    "File formats, error numbers and examples: see man romlist\n";
 
 void WriteOut(std::string_view text) {
     while (!text.empty()) {
