@@ -18,8 +18,9 @@
 #include "support/unprivileged.h"
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
-#include "system/host_files.h"
+#include "system/file_handles.h"
 #include "system/host_names.h"
+#include "system/wildcard.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void MakeListsTree(const ScratchDir& dir) {
 class DeleteFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ForgetDirectoryListings();
+        HostForgetNames();
         MakeListsTree(root);
     }
     void TearDown() override { ::unsetenv("DOS_DRIVE_C"); }
@@ -98,6 +99,30 @@ TEST_F(DeleteFilesTest, MatchesIgnoringCaseFilesAndLinksOnly) {
     }
 }
 
+// A file goes exactly when the wildcard rule matches it, a trailing ".*"
+// included: "x.*" takes "x". No test of a name's beginning may turn a match
+// away before the rule sees it.
+TEST_F(DeleteFilesTest, AFileGoesExactlyWhenItMatches) {
+    const std::string files[] = {"x", "X.TXT", "xy", "x.", "a.b", "a.b.c", "cd1.lst", "CD1", "cd12"};
+    const std::string patterns[] = {"x.*", "X.*", "*.", "x.", "*.*", "cd1*.*", "?.*", "a.b.*", "xy", "cd1.*"};
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        ScratchDir fresh;
+        ::setenv("DOS_DRIVE_C", fresh.path().c_str(), 1);
+        fresh.MakeDir("Trash");
+        for (const std::string& file : files) fresh.WriteFile("Trash/" + file, file);
+        const int result = DeleteMatchingFiles("C:\\TRASH\\" + pattern, false);
+        bool any = false;
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            const bool matches = WildcardMatch(pattern, file);
+            any = any || matches;
+            EXPECT_NE(fresh.Exists("Trash/" + file), matches);
+        }
+        EXPECT_EQ(result, any ? ErrNone : ErrFileNotFound);
+    }
+}
+
 TEST_F(DeleteFilesTest, NinePatternsInOneDirectory) {
     for (int n = 1; n <= 30; ++n) root.WriteFile("Lists/cd" + std::to_string(n) + ".lst", "x");
     for (int digit = 1; digit <= 9; ++digit) {
@@ -114,7 +139,7 @@ TEST_F(DeleteFilesTest, NinePatternsInOneDirectory) {
 class ReadOnlyDeleteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ForgetDirectoryListings();
+        HostForgetNames();
         ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
         lists = root.MakeDir("Lists");
         for (int n = 1; n <= 5; ++n) root.WriteFile("Lists/cd" + std::to_string(n) + ".lst", "x");
