@@ -163,9 +163,9 @@ void BM_MapListName(benchmark::State& state) {
     for (auto _ : state) {
         cd = cd % ListDirFiles + 1;
         const Text name = ListFileName(dir, existing ? cd : cd + ListDirFiles);
-        MappedName mapped = MapDosName(name);
+        const HostName mapped = HostNameOf(ParseDosName(name));
         if (mapped.error != 0) state.SkipWithError("name not mapped");
-        benchmark::DoNotOptimize(mapped.hostPath.data());
+        benchmark::DoNotOptimize(mapped.path.data());
     }
 }
 BENCHMARK(BM_MapListName)->ArgNames({"same_case", "existing"})->ArgsProduct({{0, 1}, {0, 1}});

@@ -1,15 +1,13 @@
 // Entry point: the two informational options, the host console, and the run,
 // whose end (normal, invalid, error, break) arrives here as RunEnded.
-#include <unistd.h>
-
 #include <new>
 #include <string_view>
 
 #include "catalogue/catalogue_run.h"
-#include "system/break_request.h"
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
 #include "system/host_console.h"
+#include "system/host_process.h"
 #include "textrules/console.h"
 
 namespace {
@@ -33,14 +31,6 @@ constexpr std::string_view Usage =
     "Exit status: 0 done, 1 invalid romlist.cfg, 130 interrupted (Ctrl+C),\n"
     "otherwise the number of the error report (e.g. 53 file not found).\n";
 
-void WriteOut(std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 int Run() {
     try {
         RunCatalogue();
@@ -62,17 +52,17 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         std::string_view option = argv[1];
         if (option == "--help") {
-            WriteOut(Usage);
+            HostWriteStandardOutput(Usage);
             return 0;
         }
         if (option == "--version") {
-            WriteOut("romlist " ROMLIST_VERSION "\n");
+            HostWriteStandardOutput("romlist " ROMLIST_VERSION "\n");
             return 0;
         }
         // Any other argument is ignored.
     }
 
-    InstallSignalHandlers();
+    HostInstallBreakHandler();
     auto console = MakeHostConsole();
     SetConsoleBackEnd(console.get());
     int status = Run();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "system/host_files.h"
+#include "system/file_handles.h"
 #include "textrules/text.h"
 
 // ListDir + "\cd" + N + ".lst", nothing added or removed.

@@ -3,7 +3,7 @@
 #include "catalogue/site_config.h"
 
 #include "system/error_stop.h"
-#include "system/host_files.h"
+#include "system/file_handles.h"
 #include "textrules/number_text.h"
 #include "textrules/text_line.h"
 

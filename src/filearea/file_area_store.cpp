@@ -10,7 +10,7 @@
 
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
-#include "system/host_files.h"
+#include "system/file_handles.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ FileHandle OpenDatabaseFile(const Text& path) {
 std::size_t ReadFullyAt(std::int64_t position, std::uint8_t* buffer, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
-        const ReadOutcome read = ReadFileAt(storeHandle, position + static_cast<std::int64_t>(got),
+        const ReadOutcome read = ReadHandleAt(storeHandle, position + static_cast<std::int64_t>(got),
                                             buffer + got, size - got);
         if (read.error != 0) ErrorStop(read.error, NameForReport());
         if (read.count == 0) break;
@@ -134,7 +134,7 @@ void ReadRecord(RecordNumber n) {
 void WriteRecord(RecordNumber n) {
     if (n <= 0) return;
     RequireOpen();
-    const int error = WriteFileAt(storeHandle, RecordPosition(n), recordBuffer.bytes.data(), RecordLength);
+    const int error = WriteHandleAt(storeHandle, RecordPosition(n), recordBuffer.bytes.data(), RecordLength);
     if (error != 0) ErrorStop(error, NameForReport());
 }
 

@@ -1,11 +1,62 @@
-// The delete-by-pattern service: deletes every match or ends the run.
+// Deletion by pattern over the host's directory listing, and the delete
+// service that ends the run on failure.
 #include "system/delete_files.h"
 
 #include <string>
+#include <vector>
 
+#include "system/dos_names.h"
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
 #include "system/host_files.h"
+#include "system/host_names.h"
+#include "system/wildcard.h"
+
+namespace {
+
+bool IsFileOrLink(HostEntryKind kind) { return kind == HostEntryKind::File || kind == HostEntryKind::Link; }
+
+bool HoldsWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace
+
+int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
+    const DosPattern parsed = ParseDosPattern(dosPattern);
+    if (parsed.directory.error != 0) return parsed.directory.error;
+    const HostName directory = HostDirectoryOf(parsed.directory);
+    if (directory.error != 0) return directory.error;
+
+    // The matches are taken first: deleting changes the listing. A pattern
+    // without wildcards is looked up; another is matched against the names
+    // that begin as every match of it must.
+    const bool wild = HoldsWildcard(parsed.pattern);
+    const HostEntryFilter filter{wild ? WildcardPrefix(parsed.pattern) : std::string_view(parsed.pattern), !wild};
+    std::vector<HostEntry> matches;
+    if (const int error = HostListDirectory(directory, filter, &matches); error != 0) return error;
+    std::erase_if(matches, [&](const HostEntry& entry) {
+        return !IsFileOrLink(entry.kind) || (wild && !WildcardMatch(parsed.pattern, entry.name));
+    });
+    if (matches.empty()) return ErrFileNotFound;
+
+    int refusal = ErrNone;
+    bool deleted = false;
+    for (const HostEntry& entry : matches) {
+        const HostName name = HostNameIn(directory, entry.name);
+        // A read-only file is never deleted. An entry that has gone or
+        // stopped being a file meanwhile is passed over.
+        int error = HostMayWrite(name);
+        if (error == ErrNone) error = HostDelete(name);
+        if (error == ErrFileNotFound) continue;
+        if (error == ErrNone) {
+            deleted = true;
+            continue;
+        }
+        if (stopAtRefusal) return error;
+        if (refusal == ErrNone) refusal = error;
+    }
+    if (refusal != ErrNone) return refusal;
+    return deleted ? ErrNone : ErrFileNotFound;
+}
 
 void DeleteFiles(std::string_view pattern, std::source_location where) {
     std::string text(pattern.substr(0, 256));

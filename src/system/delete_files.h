@@ -1,13 +1,25 @@
-// The delete-by-pattern service: deletes every match of a pattern or ends the
-// run through the error stop.
+// Deletion by pattern: every regular file or link of a directory whose name
+// matches the pattern's last component, on top of the host's listing; and
+// the delete service that ends the run when that fails.
 #pragma once
 
 #include <source_location>
 #include <string_view>
 
-// Takes the first 256 characters of the pattern (an empty one is error 5),
-// appends "*.*" to a pattern ending in ":" or "\", and deletes every regular
-// file or link that matches. Nothing matching is 53, a missing directory 76,
-// a match that cannot be deleted (read-only) 75; earlier matches stay deleted.
+// Deletes every regular file or symbolic link (the link itself) in the
+// pattern's directory whose name matches its last component as
+// WildcardMatch does. A file the running user may not write is read-only
+// and not deleted. With stopAtRefusal the first refusal ends the deletion
+// with 75, as the delete service does; without it refusals are passed over,
+// as the purge does. Matches go in the directory's order. Returns 0, 53 when
+// nothing matched (nor was refused), 76 when the directory is missing, 75 on
+// a refusal, or the host's error.
+int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal);
+
+// The delete service: takes the first 256 characters of the pattern (an
+// empty one is error 5), appends "*.*" to a pattern ending in ":" or "\",
+// and deletes every match with stopAtRefusal, ending the run through the
+// error stop on any failure (53 nothing matching, 76, 75, ...). Earlier
+// matches stay deleted.
 void DeleteFiles(std::string_view pattern,
                  std::source_location where = std::source_location::current());

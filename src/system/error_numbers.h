@@ -1,5 +1,5 @@
-// Error numbers of the error report, their meaning in words, and the one
-// table that sorts a host (errno) failure into them.
+// Error numbers of the error report and their meaning in words. Each back
+// end sorts its own failures into them (error_numbers_posix.h on POSIX).
 #pragma once
 
 #include <string_view>
@@ -27,7 +27,3 @@ enum ErrorNumber : int {
 
 // Short words for an error number, e.g. "path not found".
 std::string_view ErrorWords(int errorNumber);
-
-// Maps a failed host call's errno to an error number. ENOENT is 53 when the
-// directory holding hostPath exists and 76 when it does not.
-int PlatformErrorNumber(int hostErrno, std::string_view hostPath);

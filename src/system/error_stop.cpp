@@ -1,37 +1,30 @@
 // The error stop, the normal end and the pending arithmetic error.
 #include "system/error_stop.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "system/code_position.h"
 #include "system/error_numbers.h"
-#include "system/host_files.h"
-#include "textrules/console.h"
+#include "system/file_handles.h"
+#include "system/host_process.h"
 
 namespace {
 
 int pendingArithmeticError = 0;
+const EndConsole* endConsole = nullptr;
 
 void WriteToStandardError(std::string_view line) {
     std::string text(line);
     text += '\n';
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(STDERR_FILENO, p, left);
-        if (n <= 0) return;   // nothing to be done about a failing stderr
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    HostWriteStandardError(text);
 }
 
 void (*diagnosticSink)(std::string_view) = WriteToStandardError;
 
-bool InLineMode() {
-    ConsoleBackEnd* console = CurrentConsoleBackEnd();
-    return console != nullptr && console->LineMode();
+bool InLineMode() { return endConsole != nullptr && endConsole->lineMode(); }
+
+void FlushConsole() {
+    if (endConsole != nullptr) endConsole->flush();
 }
 
 }  // namespace
@@ -51,8 +44,7 @@ void ErrorStop(int errorNumber, std::string_view name, std::source_location wher
 
     std::string report = "Error " + std::to_string(errorNumber);
     if (position != 0) report += " at pgm-ctr: " + std::to_string(position);
-    EndConsoleLine();
-    ShowConsoleBytes(report);
+    if (endConsole != nullptr) endConsole->showReport(report);
 
     if (InLineMode()) {
         std::string words = "romlist: error " + std::to_string(errorNumber) + ": ";
@@ -85,3 +77,5 @@ void ClearPendingArithmeticError() { pendingArithmeticError = 0; }
 void SetDiagnosticSink(void (*sink)(std::string_view line)) {
     diagnosticSink = sink != nullptr ? sink : WriteToStandardError;
 }
+
+void SetEndConsole(const EndConsole* console) { endConsole = console; }

@@ -46,3 +46,12 @@ void ClearPendingArithmeticError();
 // Where the line-mode messages in words go; standard error unless a test
 // sets another sink. Only used when the console is in line mode.
 void SetDiagnosticSink(void (*sink)(std::string_view line));
+
+// The console as the ends use it. The console lies above this layer and
+// installs these when a back end is set; without them the ends show nothing.
+struct EndConsole {
+    void (*showReport)(std::string_view report);   // a line end, then the report at the cursor
+    void (*flush)();
+    bool (*lineMode)();
+};
+void SetEndConsole(const EndConsole* console);

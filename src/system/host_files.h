@@ -1,70 +1,103 @@
-// The program's files on the host: DOS-style handle numbers over file
-// descriptors, and the few operations the Parts ask of the file services.
-// Every operation returns an error number (0 on success); the caller decides
-// whether it ends the run. Names are DOS names, mapped by host_names.
+// The host's files: open host file objects and the few operations the
+// program asks of the file services, by host name (host_names.h). Every
+// operation returns the program's error number (0 on success), mapped by the
+// back end from the host's own error code. The DOS handle numbers over these
+// objects are file_handles.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-using FileHandle = int;   // 1 and up; each open takes the lowest free number
+#include "system/host_names.h"
 
-enum class FileAccess { Read, Write, ReadWrite };
+enum class HostAccess { Read, Write, ReadWrite };
 
-struct OpenOutcome {
-    FileHandle handle = 0;
-    int error = 0;
+// One open host file; closes itself when dropped. `native` is the back
+// end's own handle (a descriptor, a Windows HANDLE), -1 when none.
+class HostFile {
+public:
+    HostFile() = default;
+    explicit HostFile(std::intptr_t native) : native_(native) {}
+    HostFile(HostFile&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
+    HostFile& operator=(HostFile&& other) noexcept {
+        if (this != &other) {
+            Close();
+            native_ = std::exchange(other.native_, -1);
+        }
+        return *this;
+    }
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+    ~HostFile() { Close(); }
+
+    bool IsOpen() const { return native_ != -1; }
+    std::intptr_t Native() const { return native_; }
+    void Close();   // by the back end; never fails
+
+private:
+    std::intptr_t native_ = -1;
 };
 
 // Opens an existing file; never creates one. A directory is refused with 75.
-OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access);
+int HostOpenExisting(const HostName& name, HostAccess access, HostFile* file);
 
-// Opens for writing, creating the file (mode 0666 under the umask) or
-// emptying it when it exists.
-OpenOutcome CreateOrEmptyFile(std::string_view dosName);
+// Opens for writing, emptying the file when it exists and creating it (with
+// the host's default permissions) when not.
+int HostCreateOrEmpty(const HostName& name, HostFile* file);
 
-// Creates the file empty when it does not exist, and closes it again.
-int CreateEmptyFile(std::string_view dosName);
+// Creates the file empty and closes it again; an existing file, left alone,
+// is no failure.
+int HostCreateExclusive(const HostName& name);
 
-struct ReadOutcome {
+struct HostTransfer {
     std::size_t count = 0;   // fewer than asked only at the end of the file
     int error = 0;
 };
 
-// Reads at the handle's position and moves it on.
-ReadOutcome ReadFile(FileHandle handle, void* buffer, std::size_t size);
-// Reads at an absolute position without moving the handle's position.
-ReadOutcome ReadFileAt(FileHandle handle, std::int64_t position, void* buffer, std::size_t size);
+// Reads at the file's position (moving it on), or at `position` (leaving it).
+HostTransfer HostRead(HostFile& file, void* buffer, std::size_t size);
+HostTransfer HostReadAt(HostFile& file, std::int64_t position, void* buffer, std::size_t size);
 
-// Writes all bytes at the handle's position (or at `position`); a write that
-// stores fewer bytes, or ENOSPC, EDQUOT, EFBIG, is 61. Writing to a handle
-// opened for reading only is 75.
-int WriteFile(FileHandle handle, const void* data, std::size_t size);
-int WriteFileAt(FileHandle handle, std::int64_t position, const void* data, std::size_t size);
+// Writes every byte at the file's position (or at `position`). A write that
+// stores fewer bytes, a full disk, a quota or a file-size limit is 61.
+int HostWrite(HostFile& file, const void* data, std::size_t size);
+int HostWriteAt(HostFile& file, std::int64_t position, const void* data, std::size_t size);
 
-struct LengthOutcome {
-    std::int64_t length = 0;
-    int error = 0;
+int HostLength(HostFile& file, std::int64_t* length);
+
+// Cuts the file at its position; failures are ignored.
+void HostTruncateAtPosition(HostFile& file);
+
+// The kinds of entry a listing tells apart.
+enum class HostEntryKind { File, Link, Directory, Other };
+
+struct HostEntry {
+    std::string name;   // in the program's bytes
+    HostEntryKind kind = HostEntryKind::Other;
 };
-LengthOutcome FileLength(FileHandle handle);
 
-bool IsOpenHandle(FileHandle handle);
+// Which entries a listing gives: those whose name equals `text` ignoring
+// ASCII case (`whole`), or begins with it ignoring ASCII case.
+struct HostEntryFilter {
+    std::string_view text;
+    bool whole = false;
+};
 
-// Cuts the file at its current position; failures are ignored. A handle
-// emptied by CreateOrEmptyFile and since only written by WriteFile ends at
-// its position already and is left as it is, without a look at the file.
-void TruncateAtPosition(FileHandle handle);
+// The entries of `directory` (from HostDirectoryOf) that pass the filter, in
+// the directory's order ("." and ".." never). 76 when the directory does
+// not exist.
+int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* entries);
 
-// Gives the handle back. Never fails; a handle not open is ignored.
-void CloseFile(FileHandle handle);
-void CloseAllFiles();
+// 0 when the running user may write the entry, so that it may be deleted: a
+// link always (it is never followed), a file unless it is read-only (75:
+// a read-only file is never deleted). 53 when the entry is gone or no
+// longer a file or link.
+int HostMayWrite(const HostName& name);
 
-// Deletes every regular file or symbolic link (the link itself) in the
-// pattern's directory whose name matches its last component ignoring ASCII
-// case. A file the running user may not write is read-only and not deleted.
-// With stopAtRefusal the first refusal ends the deletion with 75, as the
-// delete service does; without it refusals are passed over, as the purge does.
-// Returns 0, 53 when nothing matched (nor was refused), 76 when the directory
-// is missing, 75 on a refusal, or the mapped error.
-int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal);
+// Deletes the entry (a link itself, never its target). 53 when it is gone
+// or no longer a file or link.
+int HostDelete(const HostName& name);

@@ -89,12 +89,23 @@ void WriteChecked(std::string_view text) {
     ShowBytes(text);
 }
 
+bool InLineMode() { return backEnd != nullptr && backEnd->LineMode(); }
+
+// The report of the error stop: plain output on a row of its own.
+void ShowReport(std::string_view report) {
+    EndConsoleLine();
+    ShowConsoleBytes(report);
+}
+
+constexpr EndConsole ConsoleForEnds{ShowReport, Flush, InLineMode};
+
 }  // namespace
 
 void SetConsoleBackEnd(ConsoleBackEnd* newBackEnd) {
     backEnd = newBackEnd;
     cursorRow = 1;
     cursorColumn = 1;
+    SetEndConsole(&ConsoleForEnds);
 }
 
 ConsoleBackEnd* CurrentConsoleBackEnd() { return backEnd; }

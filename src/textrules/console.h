@@ -1,36 +1,14 @@
 // The console: a screen of Width x Height cells with the program's own
 // cursor, the fit rule, wrapping and scrolling. What the cells become is up
-// to a back end: the terminal, line mode (standard output not a terminal), or
-// the screen model of the tests.
+// to a back end (system/host_console.h): the terminal, line mode (standard
+// output not a terminal), or the screen model of the tests.
 #pragma once
 
 #include <cstdint>
 #include <source_location>
 #include <string_view>
 
-class ConsoleBackEnd {
-public:
-    virtual ~ConsoleBackEnd() = default;
-    // Width 0 means no width: nothing wraps and the fit rule never acts.
-    virtual int Width() const = 0;
-    virtual int Height() const = 0;
-    // True for line mode, where the error stop also explains itself in words
-    // on standard error.
-    virtual bool LineMode() const { return false; }
-    virtual void Clear() = 0;
-    // Shows bytes as cells from (row, column) on that row only.
-    virtual void Put(int row, int column, std::string_view bytes) = 0;
-    // The cursor goes to column 1 of the next row; scroll is true when it
-    // stood on the last row and the screen moves up one row.
-    virtual void LineEnd(bool scroll) = 0;
-    // A line, a clear or the report is complete, or the run is about to
-    // wait or end: send what is held back.
-    virtual void Flush() {}
-    // Discards keys typed but not yet read (on a break request).
-    virtual void DiscardPendingInput() {}
-    // The process ends with the console cursor at (row, column).
-    virtual void Finish(int row, int column) = 0;
-};
+#include "system/host_console.h"
 
 // The back end in use; the entry point installs one before the run.
 void SetConsoleBackEnd(ConsoleBackEnd* backEnd);

@@ -18,7 +18,7 @@ constexpr char LineFeed = 0x0A;
 bool HaveByte(TextInputFile& file, std::string_view name, const std::source_location& where) {
     if (file.position < file.filled) return true;
     if (file.exhausted) return false;
-    ReadOutcome read = ReadFile(file.handle, file.block.data(), file.block.size());
+    ReadOutcome read = ReadHandle(file.handle, file.block.data(), file.block.size());
     if (read.error != 0) ErrorStop(read.error, name, where);
     file.position = 0;
     file.filled = read.count;
@@ -61,8 +61,8 @@ void WriteTextLine(FileHandle handle, std::string_view text, std::string_view na
                    std::source_location where) {
     // A zero-length write is left out: the empty line is CR LF alone.
     if (!text.empty()) {
-        if (int error = WriteFile(handle, text.data(), text.size()); error != 0)
+        if (int error = WriteHandle(handle, text.data(), text.size()); error != 0)
             ErrorStop(error, name, where);
     }
-    if (int error = WriteFile(handle, "\r\n", 2); error != 0) ErrorStop(error, name, where);
+    if (int error = WriteHandle(handle, "\r\n", 2); error != 0) ErrorStop(error, name, where);
 }

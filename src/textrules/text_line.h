@@ -8,7 +8,7 @@
 #include <source_location>
 #include <string_view>
 
-#include "system/host_files.h"
+#include "system/file_handles.h"
 #include "textrules/text.h"
 
 constexpr char EndOfDataMark = 0x1A;

@@ -18,7 +18,7 @@
 #include "support/scratch_dir.h"
 #include "support/unprivileged.h"
 #include "system/error_stop.h"
-#include "system/host_files.h"
+#include "system/file_handles.h"
 #include "system/host_names.h"
 
 namespace {
@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         ResetStoreForTests();
         CloseAllFiles();   // handle numbers count from 1 in every test
-        ForgetDirectoryListings();
+        HostForgetNames();
         scratch.MakeDir("MWORK");
         SetStoreBaseDir(scratch.path());
     }
@@ -386,7 +386,7 @@ TEST_F(FileAreaStore, CloseGivesTheHandleBackOnceAndASecondOpenForgetsTheFirst) 
 TEST_F(FileAreaStore, MissingDatabaseIsCreatedEmpty) {
     LoadPatternBuffer(9);
     ASSERT_EQ(::unlink(DatabasePath().c_str()), 0);
-    ForgetDirectoryListings();
+    HostForgetNames();
 
     OpenAndRead(1);
     EXPECT_TRUE(StoreIsOpen());
@@ -490,7 +490,7 @@ TEST_F(FileAreaStore, SnapshotReadsEveryWholeRecordsCdNumber) {
     EXPECT_EQ(Bytes(RecordBuffer()), buffer);
 
     ASSERT_EQ(::unlink(DatabasePath().c_str()), 0);
-    ForgetDirectoryListings();
+    HostForgetNames();
     EXPECT_TRUE(ReadCdNumberSnapshot().empty());
     EXPECT_EQ(DatabaseBytes(), "");
 }

@@ -17,7 +17,7 @@
 #include "fuzz_scratch.h"
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
-#include "system/host_files.h"
+#include "system/file_handles.h"
 #include "textrules/console.h"
 #include "textrules/number_text.h"
 #include "textrules/screen_model.h"

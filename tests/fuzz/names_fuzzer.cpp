@@ -19,8 +19,11 @@
 
 #include "fuzz_scratch.h"
 #include "system/error_numbers.h"
-#include "system/host_files.h"
+#include "system/delete_files.h"
+#include "system/dos_names.h"
+#include "system/file_handles.h"
 #include "system/host_names.h"
+#include "system/wildcard.h"
 
 namespace fs = std::filesystem;
 
@@ -143,24 +146,26 @@ bool PlainMatch(std::string_view pattern, std::string_view name) {
 }
 
 void CheckName(std::string_view name, const std::string& root) {
-    const MappedName mapped = MapDosName(name);
+    const DosName parts = ParseDosName(name);
     const bool refused = name.empty() || name.size() > MaxDosNameLength ||
                          name.find_first_of(std::string_view("*?\0", 3)) != std::string_view::npos;
     if (refused) {
-        Check(mapped.error == ErrBadFileName, "a bad name is refused with 64", name);
+        Check(parts.error == ErrBadFileName, "a bad name is refused with 64", name);
         return;
     }
+    Check(parts.error == 0, "a good name is taken apart", name);
+    const HostName mapped = HostNameOf(parts);
     const Expected e = Expect(name);
     Check(mapped.error == e.error, "the mapping's error", name);
     if (e.error != 0) return;
     const std::string exact = Joined(e.base, e.components, e.components.size());
-    Check(Folded(mapped.hostPath) == Folded(exact), "the host path is the name's components, case aside", name);
+    Check(Folded(mapped.path) == Folded(exact), "the host path is the name's components, case aside", name);
     struct stat st;
-    if (::lstat(exact.c_str(), &st) == 0) Check(mapped.hostPath == exact, "an exact existing path is kept as it is", name);
+    if (::lstat(exact.c_str(), &st) == 0) Check(mapped.path == exact, "an exact existing path is kept as it is", name);
     if (!e.insideTree || e.components.empty()) return;
 
     // Create the file and take it away again; it must lie inside the tree.
-    const bool existed = ::lstat(mapped.hostPath.c_str(), &st) == 0;
+    const bool existed = ::lstat(mapped.path.c_str(), &st) == 0;
     const OpenOutcome opened = CreateOrEmptyFile(name);
     if (opened.error != 0) {
         Check(opened.handle == 0, "a refused create gives no handle", name);
@@ -168,27 +173,24 @@ void CheckName(std::string_view name, const std::string& root) {
     }
     CloseFile(opened.handle);
     std::error_code error;
-    const fs::path created = fs::weakly_canonical(mapped.hostPath, error);
+    const fs::path created = fs::weakly_canonical(mapped.path, error);
     const std::string inside = created.string();
     Check(!error && inside.compare(0, root.size() + 1, root + "/") == 0, "a created file lies inside the tree", name);
     Check(fs::is_regular_file(created, error), "a created file is a regular file", name);
     if (!existed) {
-        ::unlink(mapped.hostPath.c_str());
-        NoteEntryRemoved(mapped.hostPath);
+        // Removed behind the back end, which is told to forget.
+        ::unlink(mapped.path.c_str());
+        HostForgetNames();
     }
 }
 
 void CheckPattern(std::string_view pattern, const std::string& root) {
-    const MappedPattern mapped = MapDosPattern(pattern);
+    const DosPattern parsed = ParseDosPattern(pattern);
     if (pattern.empty() || pattern.find('\0') != std::string_view::npos) {
-        Check(mapped.error == ErrBadFileName, "a bad pattern is refused with 64", pattern);
+        Check(parsed.directory.error == ErrBadFileName, "a bad pattern is refused with 64", pattern);
         return;
     }
     const Expected e = Expect(pattern);
-    if (e.error != 0) {
-        Check(mapped.error == e.error, "the pattern's error", pattern);
-        return;
-    }
     // The directory is the part after the drive up to its last separator,
     // the pattern what follows ("*" when nothing does).
     std::size_t last = e.rest.size();
@@ -196,24 +198,30 @@ void CheckPattern(std::string_view pattern, const std::string& root) {
     const std::string_view directory = e.rest.substr(0, last);
     const std::string component(e.rest.substr(last));
     if (directory.size() > MaxDosNameLength || directory.find_first_of("*?") != std::string_view::npos) {
-        Check(mapped.error == ErrBadFileName, "a pattern with a bad directory is refused with 64", pattern);
+        Check(parsed.directory.error == ErrBadFileName, "a pattern with a bad directory is refused with 64", pattern);
         return;
     }
-    Check(mapped.error == 0, "a good pattern maps", pattern);
+    // The host's refusals come after the name's own.
+    const HostName mapped = HostDirectoryOf(parsed.directory);
+    if (e.error != 0) {
+        Check(mapped.error == e.error, "the pattern's error", pattern);
+        return;
+    }
+    Check(parsed.directory.error == 0 && mapped.error == 0, "a good pattern maps", pattern);
     const std::size_t dirCount = component.empty() ? e.components.size() : e.components.size() - 1;
-    Check(Folded(mapped.hostDir) == Folded(Joined(e.base, e.components, dirCount)), "the pattern's directory", pattern);
-    Check(mapped.pattern == (component.empty() ? std::string("*") : component), "the pattern's last component", pattern);
+    Check(Folded(mapped.path) == Folded(Joined(e.base, e.components, dirCount)), "the pattern's directory", pattern);
+    Check(parsed.pattern == (component.empty() ? std::string("*") : component), "the pattern's last component", pattern);
 
     // Deletion inside Trash: exactly the matching files go, directories stay.
     // The directory must be Trash as the host resolves it: "MISSING\..\Trash"
     // is no way there.
     std::error_code error;
-    if (fs::canonical(mapped.hostDir, error) != fs::path(root + "/Trash") || error) return;
+    if (fs::canonical(mapped.path, error) != fs::path(root + "/Trash") || error) return;
     for (const char* file : TrashFiles) MakeFile(root + "/Trash/" + file);
     const int result = DeleteMatchingFiles(pattern, false);
     bool anyMatch = false;
     for (const char* file : TrashFiles) {
-        const bool matches = PlainMatch(mapped.pattern, file);
+        const bool matches = PlainMatch(parsed.pattern, file);
         anyMatch = anyMatch || matches;
         Check(fs::exists(root + "/Trash/" + file) != matches, "a file goes exactly when it matches", pattern);
     }

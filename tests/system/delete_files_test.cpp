@@ -18,7 +18,7 @@
 #include "support/unprivileged.h"
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
-#include "system/host_files.h"
+#include "system/file_handles.h"
 #include "system/host_names.h"
 
 namespace {
@@ -53,7 +53,7 @@ void MakeListsTree(const ScratchDir& dir) {
 class DeleteFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ForgetDirectoryListings();
+        HostForgetNames();
         MakeListsTree(root);
     }
     void TearDown() override { ::unsetenv("DOS_DRIVE_C"); }
@@ -115,7 +115,7 @@ TEST_F(DeleteFilesTest, NinePatternsInOneDirectory) {
 class ReadOnlyDeleteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ForgetDirectoryListings();
+        HostForgetNames();
         ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
         lists = root.MakeDir("Lists");
         for (int n = 1; n <= 5; ++n) root.WriteFile("Lists/cd" + std::to_string(n) + ".lst", "x");

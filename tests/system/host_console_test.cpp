@@ -25,8 +25,9 @@
 #include "system/break_request.h"
 #include "system/code_position.h"
 #include "system/error_stop.h"
+#include "system/host_process.h"
 #include "textrules/console.h"
-#include "textrules/cp437.h"
+#include "system/cp437.h"
 #include "textrules/screen_model.h"
 
 namespace {
@@ -136,7 +137,7 @@ TEST(LineModeConsoleTest, ClosedPipeIsIgnored) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        InstallSignalHandlers();
+        HostInstallBreakHandler();
         int ends[2];
         if (::pipe(ends) != 0) ::_exit(2);
         ::close(ends[0]);

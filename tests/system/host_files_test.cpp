@@ -1,6 +1,6 @@
 // The program's files: handle numbers, opens and their refusals, reading,
 // writing, length, truncation, and a full disk.
-#include "system/host_files.h"
+#include "system/file_handles.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,7 +28,7 @@ class HostFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CloseAllFiles();
-        ForgetDirectoryListings();
+        HostForgetNames();
         root.MakeDir("SUB");
         root.WriteFile("DATA.BIN", "0123456789");
         ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
@@ -49,7 +49,7 @@ FileHandle Opened(std::string_view name, FileAccess access) {
 
 std::string ReadAll(FileHandle handle, std::size_t size) {
     std::string buffer(size, '\0');
-    ReadOutcome outcome = ReadFile(handle, buffer.data(), size);
+    ReadOutcome outcome = ReadHandle(handle, buffer.data(), size);
     EXPECT_EQ(outcome.error, 0);
     buffer.resize(outcome.count);
     return buffer;
@@ -80,12 +80,12 @@ TEST_F(HostFilesTest, ReadWriteLengthAndTruncate) {
     FileHandle h = Opened("C:\\data.bin", FileAccess::ReadWrite);
     EXPECT_EQ(ReadAll(h, 4), "0123");
     char at[3] = {};
-    ReadOutcome positioned = ReadFileAt(h, 7, at, 3);
+    ReadOutcome positioned = ReadHandleAt(h, 7, at, 3);
     EXPECT_EQ(positioned.error, 0);
     EXPECT_EQ(std::string(at, positioned.count), "789");
     EXPECT_EQ(ReadAll(h, 2), "45");   // ReadFileAt left the position alone
-    EXPECT_EQ(WriteFile(h, "ab", 2), 0);
-    EXPECT_EQ(WriteFileAt(h, 0, "Z", 1), 0);
+    EXPECT_EQ(WriteHandle(h, "ab", 2), 0);
+    EXPECT_EQ(WriteHandleAt(h, 0, "Z", 1), 0);
     EXPECT_EQ(ReadAll(h, 100), "89");   // short only at the end
     EXPECT_EQ(ReadAll(h, 100), "");
     EXPECT_EQ(FileLength(h).length, 10);
@@ -105,12 +105,12 @@ TEST_F(HostFilesTest, PositionsBeyondFourGigabytes) {
     OpenOutcome big = CreateOrEmptyFile("C:\\BIG.DAT");
     ASSERT_EQ(big.error, 0);
     constexpr std::int64_t Far = 5'000'000'000;
-    ASSERT_EQ(WriteFileAt(big.handle, Far, "x", 1), 0);
+    ASSERT_EQ(WriteHandleAt(big.handle, Far, "x", 1), 0);
     EXPECT_EQ(FileLength(big.handle).length, Far + 1);
     CloseFile(big.handle);
     FileHandle h = Opened("C:\\BIG.DAT", FileAccess::Read);
     char c = 0;
-    ReadOutcome read = ReadFileAt(h, Far, &c, 1);
+    ReadOutcome read = ReadHandleAt(h, Far, &c, 1);
     EXPECT_EQ(read.count, 1u);
     EXPECT_EQ(c, 'x');
 }
@@ -121,7 +121,7 @@ TEST_F(HostFilesTest, CreateOrEmptyEmptiesOrCreatesUnderTheUmask) {
     ASSERT_EQ(old.error, 0);
     EXPECT_EQ(root.ReadFile("OLD.LST"), "");
     EXPECT_FALSE(root.Exists("old.lst"));
-    EXPECT_EQ(WriteFile(old.handle, "new", 3), 0);
+    EXPECT_EQ(WriteHandle(old.handle, "new", 3), 0);
     EXPECT_EQ(root.ReadFile("OLD.LST"), "new");   // nothing held back
 
     const mode_t saved = ::umask(027);
@@ -133,7 +133,7 @@ TEST_F(HostFilesTest, CreateOrEmptyEmptiesOrCreatesUnderTheUmask) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // Written only: reading it is refused.
     char c;
-    EXPECT_EQ(ReadFile(made.handle, &c, 1).error, ErrAccessDenied);
+    EXPECT_EQ(ReadHandle(made.handle, &c, 1).error, ErrAccessDenied);
 }
 
 TEST_F(HostFilesTest, DescriptorsAreClosedOnExec) {
@@ -202,18 +202,18 @@ TEST_F(HostFilesTest, OperationsTheHandleDoesNotAllow) {
     FileHandle reading = Opened("C:\\DATA.BIN", FileAccess::Read);
     FileHandle writing = Opened("C:\\DATA.BIN", FileAccess::Write);
     char buffer[4];
-    EXPECT_EQ(WriteFile(reading, "x", 1), ErrAccessDenied);
-    EXPECT_EQ(WriteFileAt(reading, 0, "x", 1), ErrAccessDenied);
-    EXPECT_EQ(ReadFile(writing, buffer, 4).error, ErrAccessDenied);
-    EXPECT_EQ(ReadFileAt(writing, 0, buffer, 4).error, ErrAccessDenied);
+    EXPECT_EQ(WriteHandle(reading, "x", 1), ErrAccessDenied);
+    EXPECT_EQ(WriteHandleAt(reading, 0, "x", 1), ErrAccessDenied);
+    EXPECT_EQ(ReadHandle(writing, buffer, 4).error, ErrAccessDenied);
+    EXPECT_EQ(ReadHandleAt(writing, 0, buffer, 4).error, ErrAccessDenied);
     EXPECT_EQ(root.ReadFile("DATA.BIN"), "0123456789");
     CloseFile(writing);
     for (FileHandle h : {writing, 0, -1, 99}) {
         SCOPED_TRACE(h);
-        EXPECT_EQ(ReadFile(h, buffer, 4).error, ErrBadFileNumber);
-        EXPECT_EQ(ReadFileAt(h, 0, buffer, 4).error, ErrBadFileNumber);
-        EXPECT_EQ(WriteFile(h, "x", 1), ErrBadFileNumber);
-        EXPECT_EQ(WriteFileAt(h, 0, "x", 1), ErrBadFileNumber);
+        EXPECT_EQ(ReadHandle(h, buffer, 4).error, ErrBadFileNumber);
+        EXPECT_EQ(ReadHandleAt(h, 0, buffer, 4).error, ErrBadFileNumber);
+        EXPECT_EQ(WriteHandle(h, "x", 1), ErrBadFileNumber);
+        EXPECT_EQ(WriteHandleAt(h, 0, "x", 1), ErrBadFileNumber);
         EXPECT_EQ(FileLength(h).error, ErrBadFileNumber);
     }
 }
@@ -267,11 +267,11 @@ TEST_F(HostFilesTest, FileSizeLimitIsAFullDisk) {
         OpenOutcome list = CreateOrEmptyFile("C:\\CD1.LST");
         if (list.error != 0) return 201;
         const std::string sixty(60, 'x');
-        if (WriteFile(list.handle, sixty.data(), sixty.size()) != 0) return 202;
+        if (WriteHandle(list.handle, sixty.data(), sixty.size()) != 0) return 202;
         // 40 bytes fit, the rest does not.
-        const int second = WriteFile(list.handle, sixty.data(), sixty.size());
-        const int third = WriteFile(list.handle, "y", 1);
-        const int positioned = WriteFileAt(list.handle, 100, "z", 1);
+        const int second = WriteHandle(list.handle, sixty.data(), sixty.size());
+        const int third = WriteHandle(list.handle, "y", 1);
+        const int positioned = WriteHandleAt(list.handle, 100, "z", 1);
         CloseFile(list.handle);
         if (third != second || positioned != second) return 203;
         return second;

@@ -17,9 +17,22 @@
 
 #include "support/scratch_dir.h"
 #include "system/error_numbers.h"
-#include "system/host_files.h"
+#include "system/delete_files.h"
+#include "system/file_handles.h"
+#include "system/wildcard.h"
 
 namespace {
+
+// The host name of a DOS name, or its refusal.
+HostName MapDosName(std::string_view dosName) {
+    const DosName parts = ParseDosName(dosName);
+    if (parts.error != 0) {
+        HostName refused;
+        refused.error = parts.error;
+        return refused;
+    }
+    return HostNameOf(parts);
+}
 
 std::string Upper(std::string text) {
     for (char& c : text) {
@@ -40,7 +53,7 @@ std::string Backslashed(std::string text) {
 class HostNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ForgetDirectoryListings();
+        HostForgetNames();
         root.MakeDir("Site/Lists");
         root.WriteFile("Site/readme.txt", "r");
         root.WriteFile("Site/MiXeD", "1");
@@ -62,9 +75,9 @@ protected:
 
     // The mapped path with the drive root written as "<C>".
     std::string Mapped(std::string_view dosName) {
-        MappedName mapped = MapDosName(dosName);
+        HostName mapped = MapDosName(dosName);
         if (mapped.error != 0) return "error " + std::to_string(mapped.error);
-        std::string path = mapped.hostPath;
+        std::string path = mapped.path;
         if (path.rfind(root.path(), 0) == 0) path = "<C>" + path.substr(root.path().size());
         return path;
     }
@@ -117,19 +130,19 @@ TEST_F(HostNamesTest, LeadingSeparatorStartsAtHostRoot) {
 
 TEST_F(HostNamesTest, OtherNamesAreRelativeToTheCurrentDirectoryOfTheMoment) {
     ASSERT_EQ(::chdir(root.path().c_str()), 0);
-    MappedName mapped = MapDosName("SITE\\LISTS\\cd1.lst");
+    HostName mapped = MapDosName("SITE\\LISTS\\cd1.lst");
     ASSERT_EQ(mapped.error, 0);
-    EXPECT_NE(mapped.hostPath.front(), '/');
-    EXPECT_EQ(std::filesystem::path(mapped.hostPath).lexically_normal(), "Site/Lists/CD1.LST");
+    EXPECT_NE(mapped.path.front(), '/');
+    EXPECT_EQ(std::filesystem::path(mapped.path).lexically_normal(), "Site/Lists/CD1.LST");
 
     // After a change of directory the same kind of name follows it.
     ASSERT_EQ(::chdir(root.Path("Site").c_str()), 0);
     mapped = MapDosName("LISTS\\CD1.LST");
     ASSERT_EQ(mapped.error, 0);
-    EXPECT_EQ(std::filesystem::path(mapped.hostPath).lexically_normal(), "Lists/CD1.LST");
+    EXPECT_EQ(std::filesystem::path(mapped.path).lexically_normal(), "Lists/CD1.LST");
     mapped = MapDosName("MIXED");
     ASSERT_EQ(mapped.error, 0);
-    EXPECT_EQ(std::filesystem::path(mapped.hostPath).lexically_normal(), "MiXeD");
+    EXPECT_EQ(std::filesystem::path(mapped.path).lexically_normal(), "MiXeD");
 }
 
 TEST_F(HostNamesTest, RefusalsComeBeforeAnyHostCall) {
@@ -152,7 +165,7 @@ TEST_F(HostNamesTest, RefusalsComeBeforeAnyHostCall) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dosName.size() > 20 ? std::to_string(c.dosName.size()) + " characters" : c.dosName);
-        MappedName mapped = MapDosName(c.dosName);
+        HostName mapped = MapDosName(c.dosName);
         EXPECT_EQ(mapped.error, c.error);
     }
     EXPECT_EQ(Mapped(at255), "<C>/" + std::string(252, 'A'));
@@ -176,11 +189,11 @@ TEST_F(HostNamesTest, OwnCreatesAndDeletesKeepTheCacheCurrent) {
 
     ASSERT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\CD1.LST", true), 0);
     EXPECT_FALSE(root.Exists("Site/Lists/CD1.LST"));
-    std::vector<DirectoryEntry> entries;
-    ASSERT_TRUE(MatchingEntries(root.Path("Site/Lists"), "*", &entries));
+    std::vector<HostEntry> entries;
+    ASSERT_EQ(HostListDirectory(HostDirectoryOf(ParseDosName("C:\\SITE\\LISTS")), {}, &entries), 0);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "cd2.lst");
-    EXPECT_TRUE(entries[0].regularOrLink);
+    EXPECT_EQ(entries[0].kind, HostEntryKind::File);
     EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/cd1.lst");
     EXPECT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\CD1.LST", true), ErrFileNotFound);
 }
@@ -194,7 +207,7 @@ TEST_F(HostNamesTest, ThousandsOfListsInOneDirectory) {
         const std::string name = "C:\\LISTS\\cd" + std::to_string(n) + ".lst";
         OpenOutcome list = CreateOrEmptyFile(name);
         ASSERT_EQ(list.error, 0) << name;
-        ASSERT_EQ(WriteFile(list.handle, "1\r\n", 3), 0);
+        ASSERT_EQ(WriteHandle(list.handle, "1\r\n", 3), 0);
         CloseFile(list.handle);
         if (n % 3 == 0) {
             ASSERT_EQ(DeleteMatchingFiles(Upper(name), true), 0) << name;
@@ -240,13 +253,14 @@ TEST_F(HostNamesTest, PatternsKeepTheirLastComponent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dosPattern);
-        MappedPattern mapped = MapDosPattern(c.dosPattern);
-        EXPECT_EQ(mapped.error, c.error);
+        const DosPattern parsed = ParseDosPattern(c.dosPattern);
+        const HostName mapped = HostDirectoryOf(parsed.directory);
+        EXPECT_EQ(parsed.directory.error != 0 ? parsed.directory.error : mapped.error, c.error);
         if (c.error != 0) continue;
-        std::string dir = mapped.hostDir;
+        std::string dir = mapped.path;
         if (dir.rfind(root.path(), 0) == 0) dir = "<C>" + dir.substr(root.path().size());
         EXPECT_EQ(dir, c.hostDir);
-        EXPECT_EQ(mapped.pattern, c.pattern);
+        EXPECT_EQ(parsed.pattern, c.pattern);
     }
 }
 
@@ -281,31 +295,34 @@ TEST(WildcardMatchTest, DosPatterns) {
     }
 }
 
-TEST_F(HostNamesTest, MatchingEntriesGivesEachMatchOnce) {
+TEST_F(HostNamesTest, ListingsGiveEachEntryThatPassesTheFilterOnce) {
     ::symlink("readme.txt", root.Path("Site/link").c_str());
     struct Case {
-        const char* pattern;
+        HostEntryFilter filter;
         std::map<std::string, bool> expected;   // name -> regular file or link
     };
     const Case cases[] = {
-        {"*", {{"Lists", false}, {"MiXeD", true}, {"Mixed", true}, {"link", true}, {"mixed", true}, {"readme.txt", true}}},
-        {"MIXED", {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
-        {"m?x*", {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
-        {"*.TXT", {{"readme.txt", true}}},
-        {"nothing", {}},
+        {{"", false}, {{"Lists", false}, {"MiXeD", true}, {"Mixed", true}, {"link", true}, {"mixed", true}, {"readme.txt", true}}},
+        {{"MIXED", true}, {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
+        {{"MIX", true}, {}},
+        {{"mI", false}, {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
+        {{"README.", false}, {{"readme.txt", true}}},
+        {{"nothing", true}, {}},
     };
+    const HostName site = HostDirectoryOf(ParseDosName("C:\\SITE"));
     for (const Case& c : cases) {
-        std::vector<DirectoryEntry> entries;
-        ASSERT_TRUE(MatchingEntries(root.Path("Site"), c.pattern, &entries)) << c.pattern;
+        SCOPED_TRACE(std::string(c.filter.text) + (c.filter.whole ? " whole" : " prefix"));
+        std::vector<HostEntry> entries;
+        ASSERT_EQ(HostListDirectory(site, c.filter, &entries), 0);
         std::map<std::string, bool> seen;
-        for (const DirectoryEntry& entry : entries) seen[entry.name] = entry.regularOrLink;
-        EXPECT_EQ(entries.size(), c.expected.size()) << c.pattern;
-        EXPECT_EQ(seen, c.expected) << c.pattern;
+        for (const HostEntry& entry : entries) {
+            seen[entry.name] = entry.kind == HostEntryKind::File || entry.kind == HostEntryKind::Link;
+        }
+        EXPECT_EQ(entries.size(), c.expected.size());
+        EXPECT_EQ(seen, c.expected);
     }
-    std::vector<DirectoryEntry> entries;
-    errno = 0;
-    EXPECT_FALSE(MatchingEntries(root.Path("missing"), "*", &entries));
-    EXPECT_EQ(errno, ENOENT);
+    std::vector<HostEntry> entries;
+    EXPECT_EQ(HostListDirectory(HostDirectoryOf(ParseDosName("C:\\MISSING")), {}, &entries), ErrPathNotFound);
 }
 
 }  // namespace

@@ -18,28 +18,44 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "system/host_files.h"
+#include "system/delete_files.h"
+#include "system/file_handles.h"
 
 namespace {
+
+// The counts at which the back end turns to change reports.
+constexpr int NamesBeforeChangeReports = 1000;
+constexpr std::size_t EntriesBeforeChangeReports = 1000;
+
+// The host name of a DOS name, or its refusal.
+HostName MapDosName(std::string_view dosName) {
+    const DosName parts = ParseDosName(dosName);
+    if (parts.error != 0) {
+        HostName refused;
+        refused.error = parts.error;
+        return refused;
+    }
+    return HostNameOf(parts);
+}
 
 class WatchedListingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ForgetDirectoryListings();
+        HostForgetNames();
         root.MakeDir("bbs/lists");
         root.WriteFile("bbs/lists/cd1.lst", "1\r\n");
         ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
     }
     void TearDown() override {
-        ForgetDirectoryListings();
+        HostForgetNames();
         ::unsetenv("DOS_DRIVE_C");
     }
 
     // The mapped path with the drive root written as "<C>".
     std::string Mapped(std::string_view dosName) {
-        MappedName mapped = MapDosName(dosName);
+        HostName mapped = MapDosName(dosName);
         if (mapped.error != 0) return "error " + std::to_string(mapped.error);
-        return "<C>" + mapped.hostPath.substr(root.path().size());
+        return "<C>" + mapped.path.substr(root.path().size());
     }
 
     // Resolves a list name as often as a large run does, so that change
@@ -118,8 +134,8 @@ TEST_F(WatchedListingsTest, ALargeListDirectoryStartsTheReportsAtOnce) {
     // One pattern of the purge reads the directory, watched from the start.
     EXPECT_EQ(DeleteMatchingFiles("C:\\BBS\\LISTS\\cd2*.lst", false), 0);
     EXPECT_TRUE(HoldsChangeReports());
-    std::vector<DirectoryEntry> left;
-    ASSERT_TRUE(MatchingEntries(root.Path("bbs/lists"), "*", &left));
+    std::vector<HostEntry> left;
+    ASSERT_EQ(HostListDirectory(HostDirectoryOf(ParseDosName("C:\\BBS\\LISTS")), {}, &left), 0);
     std::size_t onDisk = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root.Path("bbs/lists"))) onDisk += entry.is_regular_file();
     EXPECT_EQ(left.size(), onDisk);
@@ -145,7 +161,7 @@ TEST_F(WatchedListingsTest, AChildUsingTheHostLayerLeavesTheParentCurrent) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The child's own look and change; the parent must still see it.
-        const bool mapped = MapDosName("C:\\BBS\\LISTS\\CD1.LST").hostPath == root.Path("bbs/lists/cd1.lst");
+        const bool mapped = MapDosName("C:\\BBS\\LISTS\\CD1.LST").path == root.Path("bbs/lists/cd1.lst");
         OpenOutcome created = CreateOrEmptyFile("C:\\BBS\\LISTS\\Cd5.Lst");
         CloseFile(created.handle);
         const int deleted = DeleteMatchingFiles("C:\\BBS\\LISTS\\CD1.LST", true);

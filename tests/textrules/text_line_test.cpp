@@ -9,7 +9,7 @@
 #include "support/site_fixture.h"
 #include "system/code_position.h"
 #include "system/error_stop.h"
-#include "system/host_files.h"
+#include "system/file_handles.h"
 #include "textrules/console.h"
 #include "textrules/number_text.h"
 #include "textrules/screen_model.h"
@@ -152,7 +152,7 @@ TEST_F(TextLineTest, ReadsNoFurtherThanOneBlockBeyondTheLine) {
     std::size_t unread = 0;
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        ReadOutcome rest = ReadFile(file.handle, buffer.data(), buffer.size());
+        ReadOutcome rest = ReadHandle(file.handle, buffer.data(), buffer.size());
         ASSERT_EQ(rest.error, 0);
         if (rest.count == 0) break;
         unread += rest.count;
@@ -166,12 +166,12 @@ TEST_F(TextLineTest, AFailingHostReadEndsTheRunWithItsNumber) {
     OpenOutcome opened = OpenExistingFile(PathOf("output.txt"), FileAccess::Write);
     ASSERT_EQ(opened.error, 0);
     char byte;
-    const int hostError = ReadFile(opened.handle, &byte, 1).error;
+    const int hostError = ReadHandle(opened.handle, &byte, 1).error;
     ASSERT_NE(hostError, 0);
 
     const int notOpen = 99;
     ASSERT_FALSE(IsOpenHandle(notOpen));
-    const int notOpenError = ReadFile(notOpen, &byte, 1).error;
+    const int notOpenError = ReadHandle(notOpen, &byte, 1).error;
     ASSERT_NE(notOpenError, 0);
 
     for (auto [handle, expected] : {std::pair{opened.handle, hostError}, {notOpen, notOpenError}}) {
@@ -246,7 +246,7 @@ TEST_F(WriteTextLineTest, AFullDiskIsError61AndARefusedWriteItsNumber) {
     site_.WriteFile("readonly.txt", "");
     OpenOutcome reading = OpenExistingFile(PathOf("readonly.txt"), FileAccess::Read);
     ASSERT_EQ(reading.error, 0);
-    const int refused = WriteFile(reading.handle, "x", 1);
+    const int refused = WriteHandle(reading.handle, "x", 1);
     ASSERT_NE(refused, 0);
     const std::source_location where = std::source_location::current();
     try {

@@ -1,6 +1,6 @@
 // Tests of the code page 437 glyphs: known glyphs from every range, and that
 // no glyph can reach a terminal as a control byte.
-#include "textrules/cp437.h"
+#include "system/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-// The code page 437 glyph of every byte as UTF-8: the symbols of the control
-// bytes, the house of 7Fh, and the letters, box drawing and mathematical
-// signs of 80h to FFh. Printable ASCII stands for itself; 00h is a space.
-#include "textrules/cp437.h"
+// The code page 437 glyph of every byte, as a code point and as UTF-8: the
+// symbols of the control bytes, the house of 7Fh, and the letters, box
+// drawing and mathematical signs of 80h to FFh. Printable ASCII stands for itself; 00h is a space.
+#include "system/cp437.h"
 
 #include <array>
 #include <cstddef>
@@ -76,6 +76,8 @@ constexpr std::array<Utf8, 256> MakeTable() {
 constexpr std::array<Utf8, 256> Glyphs = MakeTable();
 
 }  // namespace
+
+char32_t Cp437CodePoint(unsigned char b) { return CodePointOf(b); }
 
 std::string_view Cp437Glyph(unsigned char b) {
     const Utf8& glyph = Glyphs[b];

@@ -1,6 +1,7 @@
-// DOS names to host paths: drives, separators, case-insensitive lookup of
-// each component, and the cached directory listings that keep it linear,
-// kept current by change reports (inotify) or else checked by their times.
+// DOS names to host paths on POSIX: case-insensitive lookup of each
+// component, and the cached directory listings that keep it linear, kept
+// current by change reports (inotify) or else checked by their times. The
+// listings also answer HostListDirectory.
 #include "system/host_names.h"
 
 #include <dirent.h>
@@ -17,15 +18,28 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "system/error_numbers.h"
+#include "system/error_numbers_posix.h"
+#include "system/host_files.h"
 
 namespace {
+
+// One entry of a directory listing.
+struct DirectoryEntry {
+    std::string name;
+    bool regularOrLink = false;   // a regular file or a symbolic link
+};
+
+// Change reports are used once this many names have been resolved since the
+// start (or HostForgetNames), or a directory of this many entries has been
+// read; fewer are cheaper checked by times.
+constexpr int NamesBeforeChangeReports = 1000;
+constexpr std::size_t EntriesBeforeChangeReports = 1000;
 
 // One directory as last seen: its entries keyed by their ASCII-folded
 // names, so that a name and its spellings in other cases are one lookup. A
@@ -469,29 +483,6 @@ std::pair<std::string_view, std::string_view> SplitHostPath(std::string_view hos
     return {hostPath.substr(0, slash), hostPath.substr(slash + 1)};
 }
 
-struct Start {
-    std::string base;        // host directory the components start from
-    std::string_view rest;   // the components
-    int error = 0;
-};
-
-// Where a name starts: a drive's root, the host root, or the current
-// directory.
-Start StartOf(std::string_view name) {
-    const char first = name.empty() ? '\0' : name[0];
-    const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-    if (!letter || name.size() < 2 || name[1] != ':') {
-        return Start{std::string(1, IsSeparator(first) ? '/' : '.'), name, 0};
-    }
-    char variable[] = "DOS_DRIVE_?";
-    variable[sizeof variable - 2] = (first >= 'a') ? static_cast<char>(first - 'a' + 'A') : first;
-    const char* root = std::getenv(variable);
-    if (root == nullptr || *root == '\0') return Start{std::string(), name, ErrDriveNotAvailable};
-    std::string_view base = root;
-    while (base.size() > 1 && base.back() == '/') base.remove_suffix(1);
-    return Start{std::string(base), name.substr(2), 0};
-}
-
 // A name being resolved, one component after another.
 struct Walk {
     std::string path;        // the host path so far
@@ -617,113 +608,35 @@ std::string ResolvePath(std::string base, std::string_view rest) {
     return std::move(walk.path);
 }
 
-bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
-
 }  // namespace
 
-MappedName MapDosName(std::string_view dosName) {
-    MappedName mapped;
-    if (dosName.empty() || dosName.size() > MaxDosNameLength || HoldsNul(dosName) ||
-        dosName.find_first_of("*?") != std::string_view::npos) {
-        mapped.error = ErrBadFileName;
-        return mapped;
-    }
-    Start start = StartOf(dosName);
-    if (start.error != 0) {
-        mapped.error = start.error;
-        return mapped;
-    }
-    mapped.hostPath = ResolvePath(std::move(start.base), start.rest);
-    return mapped;
-}
-
-MappedPattern MapDosPattern(std::string_view dosPattern) {
-    MappedPattern mapped;
-    if (dosPattern.empty() || HoldsNul(dosPattern)) {
-        mapped.error = ErrBadFileName;
-        return mapped;
-    }
-    Start start = StartOf(dosPattern);
-    if (start.error != 0) {
-        mapped.error = start.error;
-        return mapped;
-    }
-    std::size_t last = start.rest.size();
-    while (last > 0 && !IsSeparator(start.rest[last - 1])) --last;
-    const std::string_view directory = start.rest.substr(0, last);
-    const std::string_view pattern = start.rest.substr(last);
-    if (directory.size() > MaxDosNameLength || directory.find_first_of("*?") != std::string_view::npos) {
-        mapped.error = ErrBadFileName;
-        return mapped;
-    }
-    mapped.hostDir = ResolvePath(std::move(start.base), directory);
-    mapped.pattern = pattern.empty() ? std::string("*") : std::string(pattern);
-    return mapped;
-}
-
-namespace {
-
-bool MatchFrom(std::string_view pattern, std::string_view name) {
-    // Greedy match with one remembered star: linear for the usual patterns.
-    std::size_t p = 0, n = 0;
-    std::size_t starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
-            ++p;
-            ++n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
-}  // namespace
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-    if (MatchFrom(pattern, name)) return true;
-    // As on DOS, an extension of "*" also matches a name without one: "*.*"
-    // is every name, "CD1*.*" also "CD1".
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-        name.find('.') == std::string_view::npos) {
-        return MatchFrom(pattern.substr(0, pattern.size() - 2), name);
-    }
-    return false;
-}
-
-bool MatchingEntries(const std::string& hostDir, std::string_view pattern, std::vector<DirectoryEntry>* found) {
+int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {
     found->clear();
     TakeReports();
-    const Listing* listing = CurrentListing(hostDir);
-    if (listing == nullptr) return false;
-    // Matches are given in the directory's order, which is the order a
+    const Listing* listing = CurrentListing(directory.path);
+    if (listing == nullptr) return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, directory.path);
+    // Entries are given in the directory's order, which is the order a
     // deletion goes in.
     std::vector<const Listing::Entry*> matches;
-    if (pattern.find_first_of("*?") == std::string_view::npos) {
-        auto [at, end] = listing->entries.equal_range(Folded(pattern));
+    const std::string folded = Folded(filter.text);
+    if (filter.whole) {
+        auto [at, end] = listing->entries.equal_range(folded);
         for (; at != end; ++at) matches.push_back(&at->second);
     } else {
-        // Only names that begin as the pattern does can match: the keys are
-        // folded already, so that is one comparison before the full match.
-        const std::string prefix = Folded(pattern.substr(0, pattern.find_first_of("*?")));
-        for (const auto& [folded, listed] : listing->entries) {
-            if (folded.starts_with(prefix) && WildcardMatch(pattern, listed.entry.name)) matches.push_back(&listed);
+        // The keys are folded already: one comparison each.
+        for (const auto& [key, listed] : listing->entries) {
+            if (key.starts_with(folded)) matches.push_back(&listed);
         }
     }
     std::sort(matches.begin(), matches.end(),
               [](const Listing::Entry* a, const Listing::Entry* b) { return a->order < b->order; });
     found->reserve(matches.size());
-    for (const Listing::Entry* listed : matches) found->push_back(listed->entry);
-    return true;
+    for (const Listing::Entry* listed : matches) {
+        found->push_back(HostEntry{listed->entry.name,
+                                   listed->entry.regularOrLink ? HostEntryKind::File : HostEntryKind::Other});
+    }
+    return ErrNone;
 }
-
 
 namespace {
 
@@ -753,8 +666,6 @@ void NoteOwnChange(std::string_view hostDir, std::string_view name, Watched watc
     listing->recent = false;
 }
 
-}  // namespace
-
 // An exclusive create made a name that was not there: a watched listing
 // takes it at once, unchecked. Its report, taken later, finds it listed.
 void NoteEntryCreated(std::string_view hostPath, bool regularOrLink) {
@@ -776,4 +687,59 @@ void NoteEntryRemoved(std::string_view hostPath) {
     NoteEntryRemoved(dir, name);
 }
 
-void ForgetDirectoryListings() { ForgetEverything(); }
+}  // namespace
+
+void HostNoteCreated(const HostName& name) { NoteEntryCreated(name.path, true); }
+
+void HostNoteRemoved(const HostName& name) { NoteEntryRemoved(name.path); }
+
+void HostForgetNames() { ForgetEverything(); }
+
+namespace {
+
+// Where a name's components start on the host: a drive's root without
+// trailing separators, the host root, or the current directory.
+std::string BaseOf(const DosName& name) {
+    switch (name.start) {
+        case DosStart::Drive: {
+            std::string_view base = *name.driveRoot;
+            while (base.size() > 1 && base.back() == '/') base.remove_suffix(1);
+            return std::string(base);
+        }
+        case DosStart::Root: return "/";
+        case DosStart::CurrentDirectory: break;
+    }
+    return ".";
+}
+
+std::string_view LastComponent(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+HostName HostNameOf(const DosName& name) {
+    HostName mapped;
+    if (name.start == DosStart::Drive && !name.driveRoot) {
+        mapped.error = ErrDriveNotAvailable;
+        return mapped;
+    }
+    std::string rest;
+    for (const std::string& component : name.components) {
+        if (!rest.empty()) rest += '/';
+        rest += component;
+    }
+    mapped.path = ResolvePath(BaseOf(name), rest);
+    mapped.leaf = std::string(LastComponent(mapped.path));
+    return mapped;
+}
+
+HostName HostDirectoryOf(const DosName& directory) { return HostNameOf(directory); }
+
+HostName HostNameIn(const HostName& directory, std::string_view entryName) {
+    HostName name;
+    name.path = Join(directory.path, entryName);
+    name.leaf = std::string(entryName);
+    return name;
+}

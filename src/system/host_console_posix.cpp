@@ -14,7 +14,7 @@
 #include <csignal>
 #include <string>
 
-#include "textrules/cp437.h"
+#include "system/cp437.h"
 
 namespace {
 
