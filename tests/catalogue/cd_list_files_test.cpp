@@ -48,7 +48,7 @@ std::vector<std::string> NamesInOrder(const std::string& dir) {
 // Several lists share the pattern cd1*.lst, and the one the purge meets
 // first is read-only: the purge passes over it and deletes the others.
 TEST(PurgeOldLists, GoesOnPastAReadOnlyList) {
-    ForgetDirectoryListings();
+    HostForgetNames();
     ScratchDir root;
     ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
     const std::string lists = root.MakeDir("LISTS");
