@@ -1,8 +1,10 @@
 // DOS names on the host: the parts of a DOS name (dos_names.h) become the
 // host path the host's file functions take. How is each back end's own: on
-// POSIX each component is found ignoring ASCII case (the exact spelling
-// wins), with the listings of the directories it works in kept by the back
-// end; elsewhere the parts may simply be joined.
+// POSIX each component is found ignoring ASCII case, the exact spelling
+// winning; elsewhere the parts may simply be joined.
+//
+// Cached on POSIX: the last few directories named, each open as a handle with its listing folded by case.
+// Checked at every name: one stat of the directory's path, which must lead to it with its times unmoved.
 #pragma once
 
 #include <filesystem>
@@ -44,3 +46,7 @@ void HostNoteRemoved(const HostName& name);
 // Drops what the back end keeps of directories, for tests that change them
 // behind the program's back.
 void HostForgetNames();
+
+// For tests: how many directory listings the back end has read from the
+// host so far.
+int HostListingReads();
