@@ -702,6 +702,8 @@ TEST(Faults, HostileConfigurationEndsWithTheRightReportAndRunsNothing) {
         {"NUL in the base directory", std::string("BA\0SE\r\nLISTS\r\n3\r\n", 17), noArrangement, 64, 0, true, Purged()},
         {"a list directory through ..", "BASE\r\nLISTS\\..\\OUT\r\n3\r\n",
          [](const TestSite& s) { s.MakeDir("OUT"); }, 0, 3, false, NewLists(StandardCds, 3), "OUT"},
+        {"a list directory through a directory that does not exist and ..", "BASE\r\nNOPE\\..\\LISTS\r\n3\r\n",
+         noArrangement, 0, 3, false, Purged(NewLists(StandardCds, 3))},
         {"shell syntax in the list directory", "BASE\r\n" + shellDir + "\r\n3\r\n",
          [shellDir](const TestSite& s) { s.MakeDir(shellDir); }, 0, 3, false, NewLists(StandardCds, 3), shellDir},
         {"command substitution in a missing list directory", "BASE\r\n$(touch HACKED)`touch HACKED`\r\n3\r\n",
