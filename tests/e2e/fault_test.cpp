@@ -199,6 +199,14 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
         {"list directory not writable, its old lists are: they are emptied and rewritten",
          [](const TestSite& s) { Chmod(s, "LISTS", 0555); }, true, 75, 3, false,
          NewLists(StandardCds, 2, {{"cd12.lst", OldList}, {"CD4.LST", OldList}, {"cd0.lst", KeptFile}})},
+        {"a link at a list name that the purge cannot remove is refused, its target untouched",
+         [](const TestSite& s) {
+             Remove(s, "LISTS/cd2.lst");
+             fs::create_symlink("cd0.lst", s.Path("LISTS/cd2.lst"));
+             Chmod(s, "LISTS", 0555);
+         },
+         true, 75, 2, false,
+         NewLists(StandardCds, 1, {{"cd2.lst", "<other>"}, {"cd12.lst", OldList}, {"CD4.LST", OldList}, {"cd0.lst", KeptFile}})},
         {"read-only old list survives the purge and is refused",
          [](const TestSite& s) { Chmod(s, "LISTS/cd2.lst", 0444); }, true, 75, 2, false,
          Purged(NewLists(StandardCds, 1, {{"cd2.lst", OldList}}))},
