@@ -80,7 +80,7 @@ ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
     ::close(outPipe[1]);
     ::close(errPipe[1]);
 
-    if (run.whileRunning) run.whileRunning(child, outPipe[0]);
+    if (run.whileRunning) run.whileRunning(child, outPipe[0], errPipe[0]);
     ProgramResult result;
     DrainPipes(outPipe[0], errPipe[0], result.out, result.err);
     int status = 0;

@@ -19,9 +19,10 @@ struct ProgramRun {
     long fileSizeLimit = -1;         // RLIMIT_FSIZE in bytes, -1 for none
     std::function<void()> inChild;   // runs in the child before exec
     // Runs in the test while the child runs, before its output is read: with
-    // the child's pid and the read end of its standard output, which nobody
-    // reads until this returns (a full pipe holds the run mid-way).
-    std::function<void(int pid, int outFd)> whileRunning;
+    // the child's pid and the read ends of its standard output and error,
+    // which nobody else reads until this returns (a full pipe holds the run
+    // mid-way). What it reads itself is not in the result.
+    std::function<void(int pid, int outFd, int errFd)> whileRunning;
 };
 
 struct ProgramResult {
