@@ -29,7 +29,7 @@
 namespace {
 
 // The host name of a DOS name, or its refusal.
-HostName MapDosName(std::string_view dosName) {
+HostName MappedName(std::string_view dosName) {
     const DosName parts = ParseDosName(dosName);
     if (parts.error != 0) {
         HostName refused;
@@ -85,7 +85,7 @@ protected:
 
     // The mapped path with the drive root written as "<C>".
     std::string Mapped(std::string_view dosName) {
-        HostName mapped = MapDosName(dosName);
+        HostName mapped = MappedName(dosName);
         if (mapped.error != 0) return "error " + std::to_string(mapped.error);
         std::string path = mapped.path;
         if (path.rfind(root.path(), 0) == 0) path = "<C>" + path.substr(root.path().size());
@@ -187,17 +187,17 @@ TEST_F(HostNamesTest, LeadingSeparatorStartsAtHostRoot) {
 
 TEST_F(HostNamesTest, OtherNamesAreRelativeToTheCurrentDirectoryOfTheMoment) {
     ASSERT_EQ(::chdir(root.path().c_str()), 0);
-    HostName mapped = MapDosName("SITE\\LISTS\\cd1.lst");
+    HostName mapped = MappedName("SITE\\LISTS\\cd1.lst");
     ASSERT_EQ(mapped.error, 0);
     EXPECT_NE(mapped.path.front(), '/');
     EXPECT_EQ(std::filesystem::path(mapped.path).lexically_normal(), "Site/Lists/CD1.LST");
 
     // After a change of directory the same kind of name follows it.
     ASSERT_EQ(::chdir(root.Path("Site").c_str()), 0);
-    mapped = MapDosName("LISTS\\CD1.LST");
+    mapped = MappedName("LISTS\\CD1.LST");
     ASSERT_EQ(mapped.error, 0);
     EXPECT_EQ(std::filesystem::path(mapped.path).lexically_normal(), "Lists/CD1.LST");
-    mapped = MapDosName("MIXED");
+    mapped = MappedName("MIXED");
     ASSERT_EQ(mapped.error, 0);
     EXPECT_EQ(std::filesystem::path(mapped.path).lexically_normal(), "MiXeD");
 }
@@ -215,7 +215,7 @@ TEST_F(HostNamesTest, ADriveNeedsItsRoot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dosName.size() > 20 ? std::to_string(c.dosName.size()) + " characters" : c.dosName);
-        EXPECT_EQ(MapDosName(c.dosName).error, c.error);
+        EXPECT_EQ(MappedName(c.dosName).error, c.error);
         EXPECT_EQ(HostDirectoryOf(ParseDosPattern(c.dosName + "\\*").directory).error, c.error);
     }
     EXPECT_EQ(Mapped("C:\\" + std::string(252, 'A')), "<C>/" + std::string(252, 'A'));
