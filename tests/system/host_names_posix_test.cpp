@@ -168,7 +168,7 @@ TEST_F(HostNamesTest, DotAndDotDotAreResolvedInTheNameBeforeAnyLookup) {
              {"LISTS\\..\\..\\..\\X", "../../X"},
          }) {
         SCOPED_TRACE(dosName);
-        const HostName mapped = MapDosName(dosName);
+        const HostName mapped = MappedName(dosName);
         ASSERT_EQ(mapped.error, 0);
         EXPECT_EQ(mapped.path.starts_with("./") ? mapped.path.substr(2) : mapped.path, expected);
     }
