@@ -5,7 +5,9 @@
 set -euo pipefail
 original="$1"
 
-work="$(mktemp -d)"
+# As root the script runs as user 65534, who must reach the copy: /tmp,
+# whatever TMPDIR says.
+if [ "$(id -u)" -eq 0 ]; then work="$(mktemp -d -p /tmp)"; else work="$(mktemp -d)"; fi
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 # A copy the unprivileged user can reach, in a tree of its own: whatever the

@@ -9,9 +9,10 @@
 #include <iterator>
 #include <vector>
 
+#include "support/unprivileged.h"
+
 ScratchDir::ScratchDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+    const std::string base = TemporaryBase();
     std::string templ = base + "/romlist-test-XXXXXX";
     std::vector<char> buffer(templ.begin(), templ.end());
     buffer.push_back('\0');
@@ -25,7 +26,15 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
     if (path_.empty()) return;
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    // Tests leave directories closed to their owner: open them again so
+    // that a user other than root can remove them.
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(path_, ignored);
 }
 
 std::string ScratchDir::Path(std::string_view relative) const {

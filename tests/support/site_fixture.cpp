@@ -11,11 +11,12 @@
 #include <stdexcept>
 
 #include "filearea/file_area_record.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
 TestSite::TestSite() {
-    std::string pattern = (fs::temp_directory_path() / "romlist-site-XXXXXX").string();
+    std::string pattern = TemporaryBase() + "/romlist-site-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     ::chmod(root_.c_str(), 0755);
@@ -80,11 +81,12 @@ std::vector<std::string> TestSite::List(const std::string& relative) const {
 }
 
 void TestSite::GiveToUnprivileged() const {
+    if (!RunningAsRoot()) return;   // the user's own already
     std::error_code ignored;
-    ::chown(root_.c_str(), 65534, 65534);
+    ::chown(root_.c_str(), UnprivilegedId, UnprivilegedId);
     for (auto it = fs::recursive_directory_iterator(root_, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored))
-        ::lchown(it->path().c_str(), 65534, 65534);
+        ::lchown(it->path().c_str(), UnprivilegedId, UnprivilegedId);
 }
 
 std::string NormalRunOutput(int cdCount) {
