@@ -30,7 +30,9 @@ constexpr std::string_view UsageStart =
 constexpr std::string_view UsageEnd =
     "\n"
     "Exit status: 0 done, 1 invalid romlist.cfg, 130 interrupted (Ctrl+C),\n"
-    "otherwise the number of the error report (e.g. 53 file not found).\n";
+    "otherwise the number of the error report (e.g. 53 file not found).\n"
+    "\n"
+    "File formats, error numbers and examples: see man romlist\n";
 
 int Run() {
     try {

@@ -1,5 +1,6 @@
-// The run sequence: configuration, purge, one snapshot of the database, and
-// one list per CD with the progress shown on the console.
+// The run sequence: configuration, the list directory's lock, purge, one
+// snapshot of the database, and one list per CD with the progress shown on
+// the console.
 #include "catalogue/catalogue_run.h"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ void RunCatalogue() {
         InvalidConfigEnd("invalid romlist.cfg: the CD count on line 3 must be 1 to 9999");
     }
 
+    LockListDirectory(site.ListDir);
     PurgeOldLists(site.ListDir);
 
     // One read of the whole database: every record lands in at most one

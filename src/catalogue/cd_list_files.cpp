@@ -5,12 +5,34 @@
 #include <charconv>
 
 #include "system/delete_files.h"
+#include "system/dos_names.h"
 #include "system/error_stop.h"
+#include "system/host_lock.h"
+#include "system/host_names.h"
+#include "textrules/console.h"
 #include "textrules/number_text.h"
 #include "textrules/text_line.h"
 
 Text ListFileName(std::string_view listDir, std::int64_t cd) {
     return JoinText(listDir, "\\cd" + TrimSpacesLeft(DecimalText(cd)) + ".lst");
+}
+
+void LockListDirectory(std::string_view listDir) {
+    // The directory the purge and the lists go to: that of ListDir\cd1*.lst.
+    const DosPattern lists = ParseDosPattern(Text(listDir) + "\\cd1*.lst");
+    if (lists.directory.error != 0) return;
+    const HostName directory = HostDirectoryOf(lists.directory);
+    if (directory.error != 0) return;
+    bool told = false;
+    HostLockDirectory(directory, [&] {
+        if (!told) {
+            told = true;
+            FlushConsole();
+            ExplainInWords("waiting for another run on the list directory " +
+                           (listDir.empty() ? Text("\\") : Text(listDir)) + " to end");
+        }
+        HonourBreakRequest();
+    });
 }
 
 void PurgeOldLists(std::string_view listDir) {

@@ -11,6 +11,14 @@
 // ListDir + "\cd" + N + ".lst", nothing added or removed.
 Text ListFileName(std::string_view listDir, std::int64_t cd);
 
+// One run at a time per list directory: takes the directory's lock for the
+// rest of the process, before the purge. While another run holds it, waits,
+// saying so once in line mode on standard error; a break request (Ctrl+C)
+// ends the wait and the run, nothing touched. When the directory cannot be
+// locked (it does not exist, its file system refuses such locks) the run
+// goes on without.
+void LockListDirectory(std::string_view listDir);
+
 // Deletes, for d from 1 to 9, every file matching ListDir + "\cd" + d +
 // "*.lst" (ignoring case). Read-only files stay; no outcome stops the run.
 void PurgeOldLists(std::string_view listDir);

@@ -26,12 +26,30 @@ std::string_view TakeStart(std::string_view name, DosName& parts) {
     return name;
 }
 
+// "." and ".." are resolved in the text, as DOS does, before the host sees
+// the name: what a component is on the host (missing, a file, a link) never
+// matters. A ".." with nothing left to go up from stays at the root of the
+// drive or of "\", so no name leaves its start; in a name relative to the
+// current directory it is kept, for the host to take from there.
+void AddComponent(std::string_view component, DosName& parts) {
+    std::vector<std::string>& components = parts.components;
+    if (component == ".") return;
+    if (component == "..") {
+        if (!components.empty() && components.back() != "..") {
+            components.pop_back();
+            return;
+        }
+        if (parts.start != DosStart::CurrentDirectory) return;
+    }
+    components.emplace_back(component);
+}
+
 void TakeComponents(std::string_view rest, DosName& parts) {
     std::size_t at = 0;
     while (at < rest.size()) {
         std::size_t end = at;
         while (end < rest.size() && !IsDosSeparator(rest[end])) ++end;
-        if (end > at) parts.components.emplace_back(rest.substr(at, end - at));
+        if (end > at) AddComponent(rest.substr(at, end - at), parts);
         at = end + 1;
     }
 }

@@ -25,7 +25,10 @@ struct DosName {
     // the variable is unset or empty.
     std::optional<std::string> driveRoot;
     // The components: "\" and "/" both separate, empty components (doubled
-    // separators) are dropped, "." and ".." are kept as they are.
+    // separators) are dropped, "." is dropped and ".." takes away the
+    // component before it. A ".." at the root of a drive or of "\" stays
+    // there; only a name relative to the current directory may still begin
+    // with "..", which the host takes from that directory.
     // A name without components ("C:", "\") is the start directory itself;
     // a trailing separator names what the components lead to, as without.
     std::vector<std::string> components;

@@ -62,8 +62,12 @@ void ErrorStop(int errorNumber, std::string_view name, std::source_location wher
 }
 
 void InvalidConfigEnd(std::string_view reason) {
-    if (InLineMode()) diagnosticSink(std::string("romlist: ") + std::string(reason));
+    ExplainInWords(reason);
     NormalEnd(ExitInvalidConfig);
+}
+
+void ExplainInWords(std::string_view words) {
+    if (InLineMode()) diagnosticSink(std::string("romlist: ") + std::string(words));
 }
 
 void NoteArithmeticError(int errorNumber) {

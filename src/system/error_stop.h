@@ -37,6 +37,10 @@ struct RunEnded {
 // mode, then NormalEnd with ExitInvalidConfig.
 [[noreturn]] void InvalidConfigEnd(std::string_view reason);
 
+// In line mode, "romlist: " and `words` as a line on standard error, as the
+// ends explain themselves; on a terminal nothing.
+void ExplainInWords(std::string_view words);
+
 // The pending arithmetic error: noted by a failed 16-bit conversion, taken by
 // the next WriteConsoleNumber or error stop. A second note changes nothing.
 void NoteArithmeticError(int errorNumber);

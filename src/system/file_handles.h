@@ -21,7 +21,8 @@ struct OpenOutcome {
 // Opens an existing file; never creates one. A directory is refused with 75.
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access);
 
-// Opens for writing, creating the file or emptying it when it exists.
+// Opens for writing, creating the file or emptying it when it exists; a
+// link at the name is 75, never followed.
 OpenOutcome CreateOrEmptyFile(std::string_view dosName);
 
 // Creates the file empty when it does not exist, and closes it again.

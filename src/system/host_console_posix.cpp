@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "system/cp437.h"
@@ -41,46 +43,160 @@ void SendAll(std::string_view out) {
     }
 }
 
-// The terminal's modes as found, for the restoring signal handler.
-termios savedModes{};
-volatile std::sig_atomic_t modesSaved = 0;
+// The terminal's modes. The run holds quiet modes on the terminal while it is
+// the terminal's foreground job; it gives the terminal its own modes back at
+// every end, when a signal ends it, and when Ctrl+Z stops it, and takes them
+// again when `fg` continues it. This state is shared with the signal
+// handlers: the main flow changes it only with those signals blocked.
+termios savedModes{};                          // the terminal's own modes
+volatile std::sig_atomic_t wantQuiet = 0;      // the terminal console is in use
+volatile std::sig_atomic_t quietHeld = 0;      // the quiet modes are on the terminal now
+volatile std::sig_atomic_t sending = 0;        // a console write is under way
+volatile std::sig_atomic_t cursorRow = 0;      // where the last flush left the terminal's
+volatile std::sig_atomic_t cursorColumn = 0;   // cursor; 0: not a cell of its own
 
 constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
-// Terminal control from a background job: with SIGTTOU blocked the call is
-// done instead of stopping the process. Async-signal-safe.
-class TtouBlocked {
+// Blocks the given signals for the life of the object. Async-signal-safe.
+class SignalsBlocked {
 public:
-    TtouBlocked() {
-        sigset_t ttou;
-        sigemptyset(&ttou);
-        sigaddset(&ttou, SIGTTOU);
-        sigprocmask(SIG_BLOCK, &ttou, &previous_);
+    explicit SignalsBlocked(std::initializer_list<int> signalNumbers) {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int s : signalNumbers) sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &previous_);
     }
-    ~TtouBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    TtouBlocked(const TtouBlocked&) = delete;
-    TtouBlocked& operator=(const TtouBlocked&) = delete;
+    ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 
 private:
     sigset_t previous_;
 };
 
+// Terminal control from a background job: with SIGTTOU blocked the call is
+// done instead of stopping the process.
 void SetModes(const termios& modes) {
-    TtouBlocked blocked;
+    SignalsBlocked ttou{SIGTTOU};
     ::tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
 }
 
 void FlushInput() {
-    TtouBlocked blocked;
+    SignalsBlocked ttou{SIGTTOU};
     ::tcflush(STDOUT_FILENO, TCIFLUSH);
 }
 
+// Bytes from a signal handler; given up on any failure.
+void WriteFromHandler(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// The cursor to (row, column), formatted without the library.
+void MoveCursorFromHandler(int row, int column) {
+    char text[32];
+    std::size_t at = 0;
+    text[at++] = '\x1b';
+    text[at++] = '[';
+    const int values[2] = {row, column};
+    for (int i = 0; i < 2; ++i) {
+        char digits[12];
+        int count = 0;
+        for (int v = values[i]; count == 0 || v > 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+        while (count > 0) text[at++] = digits[--count];
+        text[at++] = i == 0 ? ';' : 'H';
+    }
+    WriteFromHandler(text, at);
+}
+
+// Takes the terminal's modes as they are now and sets the quiet ones: typed
+// keys are not echoed, and Ctrl+C still raises SIGINT but does not make the
+// driver throw away output written and not yet shown (NOFLSH), so the screen
+// keeps every line the console placed. Not as a background job of the
+// terminal: that leaves the shell's terminal alone until `fg`. (A terminal
+// that is not the process's controlling one has no foreground job.)
+void TakeModes() {
+    if (quietHeld != 0) return;
+    const pid_t foreground = ::tcgetpgrp(STDOUT_FILENO);
+    if (foreground >= 0 && foreground != ::getpgrp()) return;
+    termios found;
+    if (::tcgetattr(STDOUT_FILENO, &found) != 0) return;
+    savedModes = found;
+    termios quiet = found;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOCTL);
+    quiet.c_lflag |= NOFLSH;
+    SetModes(quiet);
+    quietHeld = 1;
+}
+
+void GiveModesBack() {
+    if (quietHeld == 0) return;
+    SetModes(savedModes);
+    quietHeld = 0;
+}
+
+// After a stop: the quiet modes again, and the terminal's cursor back at the
+// console's own (unless a write was cut by the stop and goes on by itself).
+void ContinueDrawing() {
+    if (wantQuiet == 0 || quietHeld != 0) return;
+    TakeModes();
+    if (quietHeld != 0 && sending == 0 && cursorRow > 0) MoveCursorFromHandler(cursorRow, cursorColumn);
+}
+
 // Puts the terminal back and ends the process by the signal's own default
-// action. Only async-signal-safe calls.
+// action.
 void RestoreModesAndEnd(int signalNumber) {
-    if (modesSaved != 0) SetModes(savedModes);
+    GiveModesBack();
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
+}
+
+// Ctrl+Z: the terminal as at every end (its own modes, default colours,
+// cursor visible), then the stop by the default action; once continued, or
+// at once for a job the system does not stop, drawing goes on.
+void StopWithTheTerminalGivenBack(int) {
+    const int savedErrno = errno;
+    if (quietHeld != 0) {
+        GiveModesBack();
+        // Not inside a write the stop has cut: that would split its sequence.
+        if (sending == 0) WriteFromHandler("\x1b[0m\x1b[?25h", 10);
+    }
+    struct sigaction ours {};
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(SIGTSTP, &byDefault, &ours);
+    sigset_t tstp;
+    sigset_t previous;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, &previous);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    ContinueDrawing();
+    errno = savedErrno;
+}
+
+// SIGCONT also comes for a job continued in the foreground that had not
+// held the terminal (started or left in the background).
+void OnContinue(int) {
+    const int savedErrno = errno;
+    ContinueDrawing();
+    errno = savedErrno;
+}
+
+// A write to the terminal, marked for the stop handler.
+void SendToTerminal(std::string& out) {
+    sending = 1;
+    SendAll(out);
+    out.clear();
+    sending = 0;
 }
 
 class TerminalConsole : public ConsoleBackEnd {
@@ -131,9 +247,11 @@ public:
     // The terminal cursor is left where the console cursor stands, so that
     // whatever else writes to the terminal meanwhile appears there.
     void Flush() override {
-        if (column_ <= width_) MoveTo(row_, column_);
-        SendAll(out_);
-        out_.clear();
+        const bool onACell = column_ <= width_;
+        if (onACell) MoveTo(row_, column_);
+        SendToTerminal(out_);
+        cursorRow = onACell ? row_ : 0;
+        cursorColumn = column_;
     }
 
     void DiscardPendingInput() override { FlushInput(); }
@@ -144,8 +262,7 @@ public:
         out_ += "\x1b[0m\x1b[?25h";
         MoveTo(row, 1);
         if (column != 1) out_ += '\n';
-        SendAll(out_);
-        out_.clear();
+        SendToTerminal(out_);
         RestoreModes();
     }
 
@@ -154,34 +271,42 @@ private:
         out_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
     }
 
-    // Keys typed during the run are not echoed; Ctrl+C still raises SIGINT,
-    // but does not make the terminal driver throw away output already
-    // written and not yet shown (NOFLSH): the screen keeps every line the
-    // console placed. Typed keys are discarded when the break is honoured.
+    // The quiet modes for the run, and the handlers that give the terminal
+    // back when a signal ends or stops the process. A job-control signal
+    // the process was started to ignore stays ignored.
     void TurnEchoOff() {
-        if (::tcgetattr(STDOUT_FILENO, &savedModes) != 0) return;
-        modesSaved = 1;
-        struct sigaction restore {};
-        restore.sa_handler = RestoreModesAndEnd;
-        sigemptyset(&restore.sa_mask);
-        for (std::size_t i = 0; i < std::size(EndSignals); ++i) {
-            ::sigaction(EndSignals[i], &restore, &previousActions_[i]);
-        }
-        termios quiet = savedModes;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOCTL);
-        quiet.c_lflag |= NOFLSH;
-        SetModes(quiet);
+        SignalsBlocked handled{SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT};
+        wantQuiet = 1;
+        for (std::size_t i = 0; i < std::size(EndSignals); ++i)
+            Install(EndSignals[i], RestoreModesAndEnd, endActions_[i]);
+        Install(SIGTSTP, StopWithTheTerminalGivenBack, stopAction_, true);
+        Install(SIGCONT, OnContinue, continueAction_);
+        TakeModes();
         ownsModes_ = true;
     }
 
     void RestoreModes() {
         if (!ownsModes_) return;
         ownsModes_ = false;
-        SetModes(savedModes);
-        modesSaved = 0;
-        for (std::size_t i = 0; i < std::size(EndSignals); ++i) {
-            ::sigaction(EndSignals[i], &previousActions_[i], nullptr);
-        }
+        SignalsBlocked handled{SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT};
+        GiveModesBack();
+        wantQuiet = 0;
+        for (std::size_t i = 0; i < std::size(EndSignals); ++i) ::sigaction(EndSignals[i], &endActions_[i], nullptr);
+        ::sigaction(SIGTSTP, &stopAction_, nullptr);
+        ::sigaction(SIGCONT, &continueAction_, nullptr);
+    }
+
+    // The handler runs with every signal of the terminal's modes blocked.
+    static void Install(int signalNumber, void (*handler)(int), struct sigaction& previous,
+                        bool unlessIgnored = false) {
+        ::sigaction(signalNumber, nullptr, &previous);
+        if (unlessIgnored && previous.sa_handler == SIG_IGN) return;
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        for (const int s : {SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, s);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signalNumber, &action, nullptr);
     }
 
     int width_ = 80;
@@ -190,7 +315,9 @@ private:
     int column_ = 1;
     std::string out_;
     bool ownsModes_ = false;
-    struct sigaction previousActions_[std::size(EndSignals)] {};
+    struct sigaction endActions_[std::size(EndSignals)] {};
+    struct sigaction stopAction_ {};
+    struct sigaction continueAction_ {};
 };
 
 }  // namespace

@@ -46,7 +46,8 @@ private:
 int HostOpenExisting(const HostName& name, HostAccess access, HostFile* file);
 
 // Opens for writing, emptying the file when it exists and creating it (with
-// the host's default permissions) when not.
+// the host's default permissions) when not. A link at the name is never
+// followed: it is refused with 75 and its target left as it is.
 int HostCreateOrEmpty(const HostName& name, HostFile* file);
 
 // Creates the file empty and closes it again; an existing file, left alone,

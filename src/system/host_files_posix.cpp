@@ -61,6 +61,16 @@ int OpenRetrying(const HostName& name, int flags, mode_t mode = 0) {
 
 int Mapped(const HostName& name) { return PlatformErrorNumber(errno, name.path); }
 
+// The entry itself is a symbolic link. Keeps errno.
+bool IsLink(const HostName& name) {
+    const int saved = errno;
+    const At at = AtOf(name);
+    struct stat st;
+    const bool link = ::fstatat(at.dir, at.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    errno = saved;
+    return link;
+}
+
 bool IsDirectory(int fd) {
     struct stat st;
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -120,10 +130,15 @@ int HostOpenExisting(const HostName& name, HostAccess access, HostFile* file) {
 
 int HostCreateOrEmpty(const HostName& name, HostFile* file) {
     // A new file is created exclusively, which tells without a look first
-    // that it is new; any existing entry (a link too) is then emptied.
+    // that it is new; an existing file is then emptied. A link there (put
+    // there by someone else after the purge) is never followed: emptying
+    // its target would overwrite a file outside the list directory.
     HostFile opened(OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666));
     const bool created = opened.IsOpen();
-    if (!created && errno == EEXIST) opened = HostFile(OpenRetrying(name, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (!created && errno == EEXIST) {
+        opened = HostFile(OpenRetrying(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666));
+        if (!opened.IsOpen() && errno == ELOOP && IsLink(name)) return ErrAccessDenied;
+    }
     if (!opened.IsOpen()) return Mapped(name);
     if (created) HostNoteCreated(name);
     *file = std::move(opened);

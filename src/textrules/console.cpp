@@ -29,15 +29,6 @@ void Flush() {
     if (backEnd != nullptr) backEnd->Flush();
 }
 
-// A pending break request ends the run instead of the write.
-void HonourBreakRequest() {
-    if (!BreakRequested()) return;
-    ClearBreakRequest();
-    if (backEnd != nullptr) backEnd->DiscardPendingInput();
-    Flush();
-    NormalEnd(ExitBreak);
-}
-
 // Cursor to column 1 of the next row; on the last row the screen moves up.
 void NextRow() {
     const int height = Height();
@@ -100,6 +91,14 @@ void ShowReport(std::string_view report) {
 constexpr EndConsole ConsoleForEnds{ShowReport, Flush, InLineMode};
 
 }  // namespace
+
+void HonourBreakRequest() {
+    if (!BreakRequested()) return;
+    ClearBreakRequest();
+    if (backEnd != nullptr) backEnd->DiscardPendingInput();
+    Flush();
+    NormalEnd(ExitBreak);
+}
 
 void SetConsoleBackEnd(ConsoleBackEnd* newBackEnd) {
     backEnd = newBackEnd;

@@ -27,6 +27,10 @@ void WriteConsoleText(std::string_view text);
 void WriteConsoleNumber(std::int64_t n,
                         std::source_location where = std::source_location::current());
 
+// Ends the run as a break request (typed keys discarded, exit 130) when one
+// is pending; the text and number writers call it before they write.
+void HonourBreakRequest();
+
 // Shows each byte as one cell at the cursor, wrapping after column Width,
 // with no fit rule and no break test: the plain output of the error report.
 void ShowConsoleBytes(std::string_view text);

@@ -1,4 +1,4 @@
-// List names and list bytes in process.
+// List names, in process.
 #include <gtest/gtest.h>
 
 #include "catalogue/cd_list_files.h"

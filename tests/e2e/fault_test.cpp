@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -199,6 +202,14 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
         {"list directory not writable, its old lists are: they are emptied and rewritten",
          [](const TestSite& s) { Chmod(s, "LISTS", 0555); }, true, 75, 3, false,
          NewLists(StandardCds, 2, {{"cd12.lst", OldList}, {"CD4.LST", OldList}, {"cd0.lst", KeptFile}})},
+        {"a link at a list name that the purge cannot remove is refused, its target untouched",
+         [](const TestSite& s) {
+             Remove(s, "LISTS/cd2.lst");
+             fs::create_symlink("cd0.lst", s.Path("LISTS/cd2.lst"));
+             Chmod(s, "LISTS", 0555);
+         },
+         true, 75, 2, false,
+         NewLists(StandardCds, 1, {{"cd2.lst", "<other>"}, {"cd12.lst", OldList}, {"CD4.LST", OldList}, {"cd0.lst", KeptFile}})},
         {"read-only old list survives the purge and is refused",
          [](const TestSite& s) { Chmod(s, "LISTS/cd2.lst", 0444); }, true, 75, 2, false,
          Purged(NewLists(StandardCds, 1, {{"cd2.lst", OldList}}))},
@@ -424,6 +435,20 @@ int CheckBreakOutcome(const ProgramResult& r, const std::string& out, const Test
     return shown;
 }
 
+// Waits until the run writing to `outFd` is held by it: the pipe non-empty
+// and staying as it is. False when that does not happen in 20 s.
+bool HeldByItsOutput(int outFd) {
+    int last = -1, steady = 0;
+    for (int waited = 0; waited < 20000 && steady < 5; waited += 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        int queued = 0;
+        ::ioctl(outFd, FIONREAD, &queued);
+        steady = (queued > 0 && queued == last) ? steady + 1 : 0;
+        last = queued;
+    }
+    return steady >= 5;
+}
+
 // The break request while an unread pipe holds the run, at points from the
 // first progress line to the last.
 TEST(Faults, BreakRequestHeldAtManyPointsKeepsEarlierListsWhole) {
@@ -447,22 +472,14 @@ TEST(Faults, BreakRequestHeldAtManyPointsKeepsEarlierListsWhole) {
         std::string head;
         ProgramRun program;
         program.inChild = [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(PipeSize)); };
-        program.whileRunning = [&](int pid, int outFd) {
+        program.whileRunning = [&](int pid, int outFd, int) {
             char buffer[65536];
             while (head.size() < point.read) {
                 const ssize_t n = ::read(outFd, buffer, std::min(sizeof buffer, point.read - head.size()));
                 if (n <= 0) break;
                 head.append(buffer, static_cast<std::size_t>(n));
             }
-            // Held when the pipe is non-empty and stays as it is.
-            int last = -1, steady = 0;
-            for (int waited = 0; waited < 20000 && steady < 5; waited += 20) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                int queued = 0;
-                ::ioctl(outFd, FIONREAD, &queued);
-                steady = (queued > 0 && queued == last) ? steady + 1 : 0;
-                last = queued;
-            }
+            HeldByItsOutput(outFd);
             ::kill(pid, SIGINT);
         };
         const ProgramResult r = RunIn(site, program);
@@ -492,7 +509,7 @@ std::chrono::microseconds TimeOfNormalRun(const TestSite& site, const LongRun& r
 
 ProgramRun SignalAfter(std::chrono::microseconds delay, int signalNumber) {
     ProgramRun program;
-    program.whileRunning = [delay, signalNumber](int pid, int) {
+    program.whileRunning = [delay, signalNumber](int pid, int, int) {
         std::this_thread::sleep_for(delay);
         ::kill(pid, signalNumber);
     };
@@ -580,6 +597,133 @@ TEST(Faults, KilledMidRunLeavesWholeLinesAndTheDatabaseUnchanged) {
         EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
     }
     EXPECT_GT(amidLists, 0) << "no kill landed while the lists were written";
+}
+
+// Reads `fd` until a line end or the end of the stream, or 10 s pass.
+std::string ReadLine(int fd) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Waits until the process has ended (and stays to be reaped), or 10 s pass.
+void AwaitEnd(int pid) {
+    for (int waited = 0; waited < 10000; waited += 10) {
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Everything left on `fd`, to its end.
+std::string ReadToEnd(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+    }
+    return text;
+}
+
+// Two runs on one list directory: the first is held at a progress line by
+// an unread pipe while the second starts. The second waits for the first
+// to end, saying so, then makes its whole run: both end normally and the
+// lists are those of the second run's snapshot, every one whole. A run that
+// ends on an invalid configuration does not wait.
+TEST(Faults, OverlappingRunsOnOneListDirectoryTakeTurns) {
+    const LongRun first = MakeLongRun(9999, 10000, 20);
+    TestSite site;
+    first.MakeSite(site);
+    std::vector<std::int16_t> later = first.cds;   // FAREA.DAT when the second run reads it
+    for (std::int16_t& cd : later) cd = static_cast<std::int16_t>(cd % 9999 + 1);
+    // Another site whose invalid configuration names the same list directory.
+    TestSite invalidSite;
+    std::string listsByRoot = site.Path("LISTS").string();
+    std::replace(listsByRoot.begin(), listsByRoot.end(), '/', '\\');
+    invalidSite.WriteConfig("BASE", listsByRoot, "0");
+
+    bool held = false;
+    std::string firstOut, waitingLine, secondErrBeforeTheEnd;
+    ProgramResult invalid, second;
+    ProgramRun program;
+    program.inChild = [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096); };
+    program.whileRunning = [&](int, int outFd, int) {
+        held = HeldByItsOutput(outFd);
+        invalid = RunIn(invalidSite);
+        site.WriteDatabase(later);
+        ProgramRun waits;
+        waits.whileRunning = [&](int, int, int errFd) {
+            waitingLine = ReadLine(errFd);   // while the first run is held
+            firstOut = ReadToEnd(outFd);     // lets the first run end
+        };
+        second = RunIn(site, waits);
+    };
+    const ProgramResult r = RunIn(site, program);
+
+    ASSERT_TRUE(held) << "the first run was not held";
+    EXPECT_EQ(invalid.exitStatus, 1) << invalid.err;
+    EXPECT_EQ(invalid.err.find("waiting"), std::string::npos) << invalid.err;
+    EXPECT_TRUE(EndedByItself(r));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_TRUE(firstOut + r.out == NormalRunOutput(first.cdCount)) << "not the output of a normal run";
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(EndedByItself(second));
+    EXPECT_EQ(second.exitStatus, 0) << second.err;
+    EXPECT_TRUE(second.out == NormalRunOutput(first.cdCount)) << "not the output of a normal run";
+    EXPECT_EQ(waitingLine, "romlist: waiting for another run on the list directory LISTS to end\n");
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(later, first.cdCount)));
+}
+
+// Ctrl+C while a run waits for another on its list directory ends it as a
+// break request, having touched nothing; the first run ends as usual.
+TEST(Faults, BreakRequestWhileWaitingForAnotherRunTouchesNothing) {
+    const LongRun first = MakeLongRun(9999, 10000, 20);
+    TestSite site;
+    first.MakeSite(site);
+    const Fingerprint database = FingerprintOf(site, DatabasePath);
+
+    bool held = false;
+    std::string firstOut, waitingLine;
+    Lists whileHeld, afterTheBreak;
+    ProgramResult second;
+    ProgramRun program;
+    program.inChild = [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096); };
+    program.whileRunning = [&](int, int outFd, int) {
+        held = HeldByItsOutput(outFd);
+        ProgramRun waits;
+        waits.whileRunning = [&](int pid, int, int errFd) {
+            waitingLine = ReadLine(errFd);
+            whileHeld = ListsIn(site, "LISTS");
+            ::kill(pid, SIGINT);
+            AwaitEnd(pid);
+            afterTheBreak = ListsIn(site, "LISTS");
+        };
+        second = RunIn(site, waits);
+        firstOut = ReadToEnd(outFd);
+    };
+    const ProgramResult r = RunIn(site, program);
+
+    ASSERT_TRUE(held) << "the first run was not held";
+    EXPECT_EQ(waitingLine, "romlist: waiting for another run on the list directory LISTS to end\n");
+    EXPECT_TRUE(EndedByItself(second));
+    EXPECT_EQ(second.exitStatus, 130);
+    EXPECT_EQ(second.out.size(), 0u);
+    EXPECT_EQ(afterTheBreak, whileHeld);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_TRUE(firstOut + r.out == NormalRunOutput(first.cdCount)) << "not the output of a normal run";
+    EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(first.cds, first.cdCount)));
+    EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
 }
 
 // The second process of the test below, stopped however the test ends.
@@ -702,6 +846,8 @@ TEST(Faults, HostileConfigurationEndsWithTheRightReportAndRunsNothing) {
         {"NUL in the base directory", std::string("BA\0SE\r\nLISTS\r\n3\r\n", 17), noArrangement, 64, 0, true, Purged()},
         {"a list directory through ..", "BASE\r\nLISTS\\..\\OUT\r\n3\r\n",
          [](const TestSite& s) { s.MakeDir("OUT"); }, 0, 3, false, NewLists(StandardCds, 3), "OUT"},
+        {"a list directory through a directory that does not exist and ..", "BASE\r\nNOPE\\..\\LISTS\r\n3\r\n",
+         noArrangement, 0, 3, false, Purged(NewLists(StandardCds, 3))},
         {"shell syntax in the list directory", "BASE\r\n" + shellDir + "\r\n3\r\n",
          [shellDir](const TestSite& s) { s.MakeDir(shellDir); }, 0, 3, false, NewLists(StandardCds, 3), shellDir},
         {"command substitution in a missing list directory", "BASE\r\n$(touch HACKED)`touch HACKED`\r\n3\r\n",

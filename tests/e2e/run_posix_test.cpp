@@ -57,7 +57,7 @@ TEST(Run, BreakRequestBetweenCdsKeepsEarlierListsComplete) {
     site.MakeDir("LISTS");
 
     ProgramRun run;
-    run.whileRunning = [](int pid, int outFd) {
+    run.whileRunning = [](int pid, int outFd, int) {
         // Wait until the unread pipe is full and the run is held mid-way.
         int last = -1;
         for (int waited = 0; waited < 10000; waited += 50) {

@@ -1,8 +1,8 @@
 // The program on real terminals: its screens in tmux panes of several sizes
 // (progress lines, scrolling, the fit rule, wrapping, the error report, code
-// page 437 glyphs), the shell's prompt on a fresh row after every end, and
+// page 437 glyphs), the shell's prompt on a fresh row after every end,
 // Ctrl+C typed on a pseudo-terminal that nobody reads, with the terminal's
-// modes the same after the run as before.
+// modes the same after the run as before, and Ctrl+Z then `fg`.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -223,6 +223,37 @@ TEST(TerminalBreak, CtrlCTypedMidRunEndsItQuietlyAndGivesTheModesBack) {
     if (messageAlone) expected.push_back(Message);
     expected.push_back(StatusMarker(0));   // the status of cat
     EXPECT_TRUE(ShowsRows(screen.rows, expected));
+    EXPECT_TRUE(screen.plainAttributes);
+}
+
+// ---- Ctrl+Z and fg -----------------------------------------------------------
+
+// Stopped mid-run, the shell gets the terminal in its own modes; `fg` turns
+// key echo off again, and the run ends as usual, on the screen of a normal
+// run and with the modes given back.
+TEST(TerminalJobControl, CtrlZGivesTheShellItsModesAndFgTakesThemAgain) {
+    constexpr int CdCount = 9999;   // far more output than the terminal holds unread
+    TestSite site;
+    std::vector<std::int16_t> cds;
+    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd));
+    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+
+    const StoppedJobRun job = RunStoppedAndContinued({RomlistPath()}, site.Root().string(), 80, 25);
+    ASSERT_TRUE(job.held) << "the run was not held mid-way";
+    ASSERT_TRUE(job.stopped) << "Ctrl+Z did not stop the run";
+    EXPECT_TRUE(job.modesGivenBack) << "the shell got the terminal in the run's modes";
+    EXPECT_TRUE(job.quietAgain) << "after fg, typed keys would echo";
+    EXPECT_EQ(job.run.exitStatus, 0) << "signal " << job.run.signal;
+    EXPECT_TRUE(job.run.modesKept);
+    EXPECT_EQ(job.run.out.find("^Z"), std::string::npos);
+    EXPECT_EQ(site.List("LISTS").size(), static_cast<std::size_t>(CdCount));
+
+    site.WriteFile("terminal.out", job.run.out);
+    const PaneScreen screen = RunInPane(80, 25, site.Root().string(), {"cat", "terminal.out"});
+    ASSERT_TRUE(screen.ok);
+    EXPECT_TRUE(ShowsRows(screen.rows, Joined({ProgressRows(CdCount - 19, CdCount), Closing, {StatusMarker(0)}})));
     EXPECT_TRUE(screen.plainAttributes);
 }
 

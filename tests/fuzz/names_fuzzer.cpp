@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as a DOS name, mapped against a scratch directory
 // tree (mixed letter case, links, a loop, a FIFO) whose drives C:, D: and E:
 // lie inside it. The mapping must agree with the name's components ignoring
-// case; names that stay inside the tree are also created and removed again,
+// case, "." and ".." resolved in the text and never above a drive's root;
+// names that stay inside the tree are also created and removed again,
 // and patterns under Trash\ delete exactly their matches. The halves of the
 // input are a pattern and a name for the wildcard rule, checked against a
 // plain matcher.
@@ -74,10 +75,31 @@ void MakeTree(const std::string& root) {
 struct Expected {
     int error = 0;
     std::string base;
+    bool relative = false;
     std::string_view rest;                 // the name after its drive
-    std::vector<std::string> components;
-    bool insideTree = false;   // may be created: a drive of the tree or relative, no ".."
+    std::vector<std::string> components;   // "." and ".." resolved
+    bool insideTree = false;   // may be created: a drive of the tree, or relative and not above "."
 };
+
+// The components of `text` with "." dropped and ".." taking away the one
+// before it; at the start a ".." stays only in a relative name.
+std::vector<std::string> Components(std::string_view text, bool relative) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && !IsSeparator(text[end])) ++end;
+        const std::string_view c = text.substr(at, end - at);
+        at = end + 1;
+        if (c.empty() || c == ".") continue;
+        if (c == ".." && !out.empty() && out.back() != "..") {
+            out.pop_back();
+        } else if (c != ".." || relative) {
+            out.emplace_back(c);
+        }
+    }
+    return out;
+}
 
 Expected Expect(std::string_view name) {
     Expected e;
@@ -99,18 +121,11 @@ Expected Expect(std::string_view name) {
         e.base = "/";
     } else {
         e.base = ".";
-        e.insideTree = true;
+        e.relative = true;
     }
     e.rest = rest;
-    std::size_t at = 0;
-    while (at <= rest.size()) {
-        std::size_t end = at;
-        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-        if (end > at) e.components.emplace_back(rest.substr(at, end - at));
-        at = end + 1;
-    }
-    for (const std::string& c : e.components)
-        if (c == "..") e.insideTree = false;
+    e.components = Components(rest, e.relative);
+    if (e.relative) e.insideTree = e.components.empty() || e.components.front() != "..";
     return e;
 }
 
@@ -209,13 +224,14 @@ void CheckPattern(std::string_view pattern, const std::string& root) {
         return;
     }
     Check(parsed.directory.error == 0 && mapped.error == 0, "a good pattern maps", pattern);
-    const std::size_t dirCount = component.empty() ? e.components.size() : e.components.size() - 1;
-    Check(Folded(mapped.path) == Folded(Joined(e.base, e.components, dirCount)), "the pattern's directory", pattern);
+    const std::vector<std::string> dirComponents = Components(directory, e.relative);
+    Check(Folded(mapped.path) == Folded(Joined(e.base, dirComponents, dirComponents.size())),
+          "the pattern's directory", pattern);
     Check(parsed.pattern == (component.empty() ? std::string("*") : component), "the pattern's last component", pattern);
 
     // Deletion inside Trash: exactly the matching files go, directories stay.
-    // The directory must be Trash as the host resolves it: "MISSING\..\Trash"
-    // is no way there.
+    // The directory must be Trash as the host resolves it ("link-to-site\..\
+    // Trash" is Trash by the name's text, whatever the link leads to).
     std::error_code error;
     if (fs::canonical(mapped.path, error) != fs::path(root + "/Trash") || error) return;
     for (const char* file : TrashFiles) MakeFile(root + "/Trash/" + file);

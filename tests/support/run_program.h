@@ -13,13 +13,16 @@ struct ProgramRun {
     std::string directory;                                   // working directory
     std::vector<std::string> arguments;                      // after argv[0]
     std::vector<std::pair<std::string, std::string>> environment;   // added or replaced
-    bool unprivileged = false;       // as uid/gid 65534 when running as root
+    // Where permissions must bite: as root the run is user 65534's, with a
+    // copy of the program that user can reach; otherwise the test's user.
+    bool unprivileged = false;
     long fileSizeLimit = -1;         // RLIMIT_FSIZE in bytes, -1 for none
     std::function<void()> inChild;   // runs in the child before exec
     // Runs in the test while the child runs, before its output is read: with
-    // the child's pid and the read end of its standard output, which nobody
-    // reads until this returns (a full pipe holds the run mid-way).
-    std::function<void(int pid, int outFd)> whileRunning;
+    // the child's pid and the read ends of its standard output and error,
+    // which nobody else reads until this returns (a full pipe holds the run
+    // mid-way). What it reads itself is not in the result.
+    std::function<void(int pid, int outFd, int errFd)> whileRunning;
 };
 
 struct ProgramResult {

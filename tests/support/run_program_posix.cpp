@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <signal.h>
 
+#include "support/unprivileged.h"
+
 namespace {
 
 void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
@@ -46,7 +48,9 @@ std::string RomlistPath() { return ROMLIST_BINARY; }
 
 ProgramResult RunRomlist(const ProgramRun& run) { return RunProgram(RomlistPath(), run); }
 
-ProgramResult RunProgram(const std::string& path, const ProgramRun& run) {
+ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
+    const bool dropToOther = run.unprivileged && RunningAsRoot();
+    const std::string path = dropToOther ? ReachableProgram(program) : program;
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
 
@@ -63,8 +67,9 @@ ProgramResult RunProgram(const std::string& path, const ProgramRun& run) {
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (run.inChild) run.inChild();
-        if (run.unprivileged && ::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(201);
+        if (dropToOther) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedId) != 0 || ::setuid(UnprivilegedId) != 0)
+                ::_exit(201);
         }
         ::signal(SIGPIPE, SIG_DFL);
         std::vector<char*> argv;
@@ -77,7 +82,7 @@ ProgramResult RunProgram(const std::string& path, const ProgramRun& run) {
     ::close(outPipe[1]);
     ::close(errPipe[1]);
 
-    if (run.whileRunning) run.whileRunning(child, outPipe[0]);
+    if (run.whileRunning) run.whileRunning(child, outPipe[0], errPipe[0]);
     ProgramResult result;
     DrainPipes(outPipe[0], errPipe[0], result.out, result.err);
     int status = 0;

@@ -8,10 +8,12 @@
 #include <iterator>
 #include <random>
 
+#include "support/unprivileged.h"
+
 std::filesystem::path MakeTemporaryDirectory(std::string_view prefix) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path base = fs::temp_directory_path(error);
+    const fs::path base = TemporaryBase();
     static std::mt19937_64 draw{std::random_device{}()};
     for (int attempt = 0; attempt < 100 && !error; ++attempt) {
         const fs::path candidate = base / (std::string(prefix) + std::to_string(draw() % 1000000000u));
@@ -26,7 +28,15 @@ ScratchDir::ScratchDir() : path_(MakeTemporaryDirectory("romlist-test-").string(
 ScratchDir::~ScratchDir() {
     if (path_.empty()) return;
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    // Tests leave directories closed to their owner: open them again so
+    // that a user other than root can remove them.
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(path_, ignored);
 }
 
 std::string ScratchDir::Path(std::string_view relative) const {

@@ -50,6 +50,22 @@ TerminalRun RunOnPseudoTerminal(const std::vector<std::string>& command, const s
                                 int width, int height,
                                 const std::function<void(int pid, int master)>& whileRunning = {});
 
+struct StoppedJobRun {
+    TerminalRun run;              // the end, as RunOnPseudoTerminal gives it
+    bool held = false;            // the run was held mid-way before Ctrl+Z
+    bool stopped = false;         // Ctrl+Z stopped it
+    bool modesGivenBack = false;  // stopped, the terminal's modes equal those before the run
+    bool quietAgain = false;      // continued, key echo is off again
+};
+
+// Runs `command` as the foreground job of a small job-control shell on a new
+// pseudo-terminal set up as for RunOnPseudoTerminal. Once the job is held
+// mid-way (the terminal left unread), types Ctrl+Z; when the job has
+// stopped, the shell takes the terminal back and looks at its modes, then
+// does what `fg` does; afterwards everything is drained until the end.
+StoppedJobRun RunStoppedAndContinued(const std::vector<std::string>& command, const std::string& directory,
+                                     int width, int height);
+
 // Waits until the terminal is full of output nobody reads and the program
 // waits to write more (it is held mid-way). False when it ended first or
 // the deadline passed.

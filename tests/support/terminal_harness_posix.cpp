@@ -194,55 +194,55 @@ const std::string& FreshPaneModeFlags() {
     return flags;
 }
 
-TerminalRun RunOnPseudoTerminal(const std::vector<std::string>& command, const std::string& directory,
-                                int width, int height,
-                                const std::function<void(int pid, int master)>& whileRunning) {
-    TerminalRun result;
-    PseudoTerminal terminal;
+namespace {
+
+// A pseudo-terminal of width x height in the modes a shell leaves
+// (canonical, echo, signals), and those modes.
+bool SetUpTerminal(const PseudoTerminal& terminal, int width, int height, termios& modes) {
     if (terminal.slave < 0) {
         ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
-        return result;
+        return false;
     }
     winsize size{};
     size.ws_col = static_cast<unsigned short>(width);
     size.ws_row = static_cast<unsigned short>(height);
-    termios before{};
-    if (::ioctl(terminal.slave, TIOCSWINSZ, &size) != 0 || ::tcgetattr(terminal.slave, &before) != 0) {
+    if (::ioctl(terminal.slave, TIOCSWINSZ, &size) != 0 || ::tcgetattr(terminal.slave, &modes) != 0) {
         ADD_FAILURE() << "cannot set up the pseudo-terminal";
-        return result;
+        return false;
     }
-    before.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ISIG | IEXTEN;
-    before.c_iflag |= ICRNL;
-    before.c_oflag |= OPOST | ONLCR;
-    ::tcsetattr(terminal.slave, TCSANOW, &before);
-    ::tcgetattr(terminal.slave, &before);
+    modes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ISIG | IEXTEN;
+    modes.c_iflag |= ICRNL;
+    modes.c_oflag |= OPOST | ONLCR;
+    ::tcsetattr(terminal.slave, TCSANOW, &modes);
+    ::tcgetattr(terminal.slave, &modes);
+    return true;
+}
 
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ADD_FAILURE() << "cannot fork";
-        return result;
-    }
-    if (child == 0) {
-        // A session of its own with the terminal as its controlling terminal:
-        // the interrupt key then signals this process.
-        ::setsid();
-        if (::ioctl(terminal.slave, TIOCSCTTY, 0) != 0) ::_exit(203);
-        for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal.slave, fd);
-        if (::chdir(directory.c_str()) != 0) ::_exit(200);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (const int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTTOU, SIGTTIN, SIGHUP}) ::signal(s, SIG_DFL);
-        std::vector<char*> argv;
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(202);
-    }
+// In a forked child: a session of its own with the terminal as its
+// controlling terminal and standard streams, in `directory`.
+void BecomeSessionOn(const PseudoTerminal& terminal, const std::string& directory) {
+    ::setsid();
+    if (::ioctl(terminal.slave, TIOCSCTTY, 0) != 0) ::_exit(203);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal.slave, fd);
+    if (::chdir(directory.c_str()) != 0) ::_exit(200);
+}
 
-    if (whileRunning) whileRunning(child, terminal.master);
+// In a forked child: default signal actions and mask, then the program.
+[[noreturn]] void ExecCommand(const std::vector<std::string>& command) {
+    for (const int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTTOU, SIGTTIN, SIGHUP, SIGTSTP, SIGCONT}) ::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(202);
+}
 
-    // Drain until the child has ended and nothing more comes.
+// Reads the terminal until the child has ended and nothing more comes, then
+// fills in how it ended and the terminal's state.
+void DrainUntilEnded(const PseudoTerminal& terminal, pid_t child, const termios& before, TerminalRun& result) {
     int status = 0;
     bool ended = false;
     char buffer[65536];
@@ -263,7 +263,7 @@ TerminalRun RunOnPseudoTerminal(const std::vector<std::string>& command, const s
             ADD_FAILURE() << "the program on the pseudo-terminal did not end";
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
-            return result;
+            return;
         }
     }
     if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
@@ -272,7 +272,134 @@ TerminalRun RunOnPseudoTerminal(const std::vector<std::string>& command, const s
     result.modesKept = ::tcgetattr(terminal.slave, &after) == 0 && SameModes(before, after);
     int pending = -1;
     if (::ioctl(terminal.slave, FIONREAD, &pending) == 0) result.pendingInput = pending;
+}
+
+// Waits up to `seconds` for a byte on `fd`; -1 when none comes.
+int ReadByte(int fd, int seconds) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, seconds * 1000) <= 0) return -1;
+    unsigned char byte = 0;
+    return ::read(fd, &byte, 1) == 1 ? byte : -1;
+}
+
+// What the job-control shell reports on its pipe.
+constexpr char JobStopped = 's', JobStoppedWithTheModes = 'S', QuietAgain = 'q', NotQuietAgain = 'n';
+
+// The shell side of RunStoppedAndContinued, in the session leader: starts the
+// job in a process group of its own as the terminal's foreground job, and,
+// when it stops, takes the terminal back, reports, waits for `go`, gives the
+// terminal to the job again and continues it, as `fg` does. Exits with the
+// job's exit status (128 + the signal that ended it).
+[[noreturn]] void RunJobShell(const std::vector<std::string>& command, const termios& before, int report,
+                              int go) {
+    for (const int s : {SIGTTOU, SIGTTIN, SIGTSTP}) ::signal(s, SIG_IGN);
+    const pid_t job = ::fork();
+    if (job < 0) ::_exit(204);
+    if (job == 0) {
+        ::setpgid(0, 0);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::close(report);
+        ::close(go);
+        ExecCommand(command);
+    }
+    ::setpgid(job, job);
+    ::tcsetpgrp(STDIN_FILENO, job);
+    auto send = [report](char byte) { (void)!::write(report, &byte, 1); };
+    int status = 0;
+    bool stoppedOnce = false;
+    for (;;) {
+        if (::waitpid(job, &status, WUNTRACED) != job) ::_exit(207);
+        if (!WIFSTOPPED(status)) break;
+        if (stoppedOnce) {   // only the first stop is looked at
+            ::kill(-job, SIGCONT);
+            continue;
+        }
+        stoppedOnce = true;
+        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+        termios stopped{};
+        ::tcgetattr(STDIN_FILENO, &stopped);
+        send(SameModes(stopped, before) ? JobStoppedWithTheModes : JobStopped);
+        if (ReadByte(go, 60) < 0) ::_exit(205);
+        ::tcsetpgrp(STDIN_FILENO, job);
+        ::kill(-job, SIGCONT);
+        bool quiet = false;
+        for (int waited = 0; waited < 10000 && !quiet; waited += 10) {
+            termios now{};
+            quiet = ::tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_lflag & ECHO) == 0;
+            if (!quiet) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        send(quiet ? QuietAgain : NotQuietAgain);
+    }
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+    ::_exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 206);
+}
+
+}  // namespace
+
+TerminalRun RunOnPseudoTerminal(const std::vector<std::string>& command, const std::string& directory,
+                                int width, int height,
+                                const std::function<void(int pid, int master)>& whileRunning) {
+    TerminalRun result;
+    PseudoTerminal terminal;
+    termios before{};
+    if (!SetUpTerminal(terminal, width, height, before)) return result;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "cannot fork";
+        return result;
+    }
+    if (child == 0) {
+        // The interrupt key then signals this process.
+        BecomeSessionOn(terminal, directory);
+        ExecCommand(command);
+    }
+    if (whileRunning) whileRunning(child, terminal.master);
+    DrainUntilEnded(terminal, child, before, result);
     return result;
+}
+
+StoppedJobRun RunStoppedAndContinued(const std::vector<std::string>& command, const std::string& directory,
+                                     int width, int height) {
+    StoppedJobRun job;
+    PseudoTerminal terminal;
+    termios before{};
+    if (!SetUpTerminal(terminal, width, height, before)) return job;
+    int report[2], go[2];
+    if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipes";
+        return job;
+    }
+    const pid_t shell = ::fork();
+    if (shell < 0) {
+        ADD_FAILURE() << "cannot fork";
+        return job;
+    }
+    if (shell == 0) {
+        ::close(report[0]);
+        ::close(go[1]);
+        BecomeSessionOn(terminal, directory);
+        RunJobShell(command, before, report[1], go[0]);
+    }
+    ::close(report[1]);
+    ::close(go[0]);
+    job.held = WaitUntilOutputHeld(terminal.master, shell);
+    if (job.held) {
+        const char ctrlZ = 0x1A;
+        EXPECT_EQ(::write(terminal.master, &ctrlZ, 1), 1);
+        const int stopped = ReadByte(report[0], 20);
+        job.stopped = stopped == JobStopped || stopped == JobStoppedWithTheModes;
+        job.modesGivenBack = stopped == JobStoppedWithTheModes;
+        if (job.stopped) {
+            const char byte = 1;
+            EXPECT_EQ(::write(go[1], &byte, 1), 1);
+            job.quietAgain = ReadByte(report[0], 20) == QuietAgain;
+        }
+    }
+    ::close(go[1]);   // a shell still waiting gives up
+    DrainUntilEnded(terminal, shell, before, job.run);
+    ::close(report[0]);
+    return job;
 }
 
 bool WaitUntilOutputHeld(int master, int pid) {

@@ -1,16 +1,23 @@
-// Forked children for tests that need another user or other process limits.
+// Forked children for tests that need permission checks or other process
+// limits, and the places those children can reach.
 #include "support/unprivileged.h"
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "support/site_fixture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,7 +42,34 @@ int WaitFor(pid_t pid) {
     ::_exit(result & 0xff);
 }
 
+// Every directory from the root down to `path` lets others pass.
+bool OthersCanReach(const fs::path& path) {
+    std::error_code error;
+    const fs::path full = fs::canonical(path, error);
+    if (error) return false;
+    fs::path walked;
+    for (const fs::path& part : full) {
+        walked /= part;
+        struct stat st;
+        if (::stat(walked.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    }
+    return true;
+}
+
+// The copies of programs made by ReachableProgram, removed at exit.
+struct ProgramCopies {
+    std::string directory;
+    std::map<std::string, std::string> byProgram;
+    ~ProgramCopies() {
+        if (directory.empty()) return;
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
+    }
+};
+
 }  // namespace
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
 
 int RunUnprivileged(const std::function<int()>& body) {
     int ready[2];
@@ -48,8 +82,9 @@ int RunUnprivileged(const std::function<int()>& body) {
     }
     if (pid == 0) {
         ::close(ready[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedId) != 0 || ::setuid(UnprivilegedId) != 0 ||
-            ::geteuid() != static_cast<uid_t>(UnprivilegedId)) {
+        if (RunningAsRoot() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedId) != 0 || ::setuid(UnprivilegedId) != 0 ||
+             ::geteuid() != static_cast<uid_t>(UnprivilegedId))) {
             ::_exit(0);   // no byte on the pipe: the parent reports -1
         }
         const char byte = 1;
@@ -76,15 +111,50 @@ int RunInChild(const std::function<int()>& body) {
 }
 
 void GiveToUnprivileged(const char* path) {
+    if (!RunningAsRoot()) return;
     if (::lchown(path, UnprivilegedId, UnprivilegedId) != 0) {
         ADD_FAILURE() << "cannot give " << path << " to user " << UnprivilegedId;
     }
 }
 
+std::string TemporaryBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+    if (RunningAsRoot() && !OthersCanReach(base)) return "/tmp";
+    return base;
+}
+
+std::string ReachableProgram(const std::string& program) {
+    if (!RunningAsRoot()) return program;
+    static ProgramCopies copies;
+    const auto known = copies.byProgram.find(program);
+    if (known != copies.byProgram.end()) return known->second;
+    if (copies.directory.empty()) {
+        std::string pattern = TemporaryBase() + "/romlist-programs-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0755) != 0) {
+            ADD_FAILURE() << "cannot make a directory for program copies under " << TemporaryBase();
+            return program;
+        }
+        copies.directory = pattern;
+    }
+    const std::string copy =
+        copies.directory + "/" + std::to_string(copies.byProgram.size()) + "-" + fs::path(program).filename().string();
+    std::error_code error;
+    fs::copy_file(program, copy, error);
+    if (!error) fs::permissions(copy, fs::perms(0755), error);
+    if (error) {
+        ADD_FAILURE() << "cannot copy " << program << ": " << error.message();
+        return program;
+    }
+    copies.byProgram[program] = copy;
+    return copy;
+}
+
 void TestSite::GiveToUnprivileged() const {
+    if (!RunningAsRoot()) return;   // the user's own already
     std::error_code ignored;
-    ::GiveToUnprivileged(root_.c_str());
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-        ::GiveToUnprivileged(it->path().c_str());
+    ::chown(root_.c_str(), UnprivilegedId, UnprivilegedId);
+    for (auto it = fs::recursive_directory_iterator(root_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        ::lchown(it->path().c_str(), UnprivilegedId, UnprivilegedId);
 }

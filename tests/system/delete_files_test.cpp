@@ -134,8 +134,9 @@ TEST_F(DeleteFilesTest, NinePatternsInOneDirectory) {
     EXPECT_EQ(DeleteMatchingFiles("C:\\LISTS\\CD1*.LST", false), ErrFileNotFound);
 }
 
-// As the unprivileged user: Lists and its files belong to that user, and
-// one file, the third in the directory's order, is read-only.
+// Where permissions bite (as user 65534 when the tests run as root): Lists
+// and its files belong to that user, and one file, the third in the
+// directory's order, is read-only.
 class ReadOnlyDeleteTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -182,6 +183,7 @@ TEST_F(ReadOnlyDeleteTest, PassingOverRefusalsDeletesTheRest) {
 }
 
 TEST_F(ReadOnlyDeleteTest, ARootUserMayDeleteWhatIsReadOnlyForOthers) {
+    if (!RunningAsRoot()) GTEST_SKIP() << "about what root itself may do: runs only as root";
     EXPECT_EQ(DeleteMatchingFiles("C:\\LISTS\\CD*.LST", true), 0);
     EXPECT_TRUE(Names(lists).empty());
 }
@@ -189,7 +191,7 @@ TEST_F(ReadOnlyDeleteTest, ARootUserMayDeleteWhatIsReadOnlyForOthers) {
 TEST_F(ReadOnlyDeleteTest, AnUnlinkThatFailsIsARefusal) {
     // Writable files in a directory the user may not change.
     ::chmod((lists + "/" + readOnly).c_str(), 0644);
-    ASSERT_EQ(::lchown(lists.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(lists.c_str(), 0555), 0);
     const int status = RunUnprivileged([] { return DeleteMatchingFiles("C:\\LISTS\\CD1.LST", true); });
     ASSERT_NE(status, -1) << "cannot run as user " << UnprivilegedId;
     EXPECT_EQ(status, ErrAccessDenied);

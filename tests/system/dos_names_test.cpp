@@ -27,7 +27,14 @@ TEST(ParseDosNameTest, StartAndComponents) {
         {"C:\\\\SITE//\\LISTS\\", DosStart::Drive, 'C', {"SITE", "LISTS"}},              // doubled and trailing
         {"C:", DosStart::Drive, 'C', {}},
         {"z:\\", DosStart::Drive, 'Z', {}},
-        {"\\SITE\\.\\LISTS\\..\\X", DosStart::Root, 0, {"SITE", ".", "LISTS", "..", "X"}},
+        // "." and ".." by the text alone, never above a drive's root or "\\";
+        // only a relative name keeps a ".." it begins with.
+        {"\\SITE\\.\\LISTS\\..\\X", DosStart::Root, 0, {"SITE", "X"}},
+        {"C:\\SITE\\MISSING\\..\\LISTS", DosStart::Drive, 'C', {"SITE", "LISTS"}},
+        {"C:\\..\\..\\etc", DosStart::Drive, 'C', {"etc"}},
+        {"\\..\\X\\..", DosStart::Root, 0, {}},
+        {"A\\..\\..\\.\\X", DosStart::CurrentDirectory, 0, {"..", "X"}},
+        {"..\\..\\X", DosStart::CurrentDirectory, 0, {"..", "..", "X"}},
         {"/", DosStart::Root, 0, {}},
         {"SITE\\LISTS", DosStart::CurrentDirectory, 0, {"SITE", "LISTS"}},
         {"1:\\X", DosStart::CurrentDirectory, 0, {"1:", "X"}},   // no drive letter
@@ -89,6 +96,7 @@ TEST(ParseDosPatternTest, DirectoryAndLastComponent) {
         {"\\", 0, DosStart::Root, {}, "*"},
         {"cd*.lst", 0, DosStart::CurrentDirectory, {}, "cd*.lst"},
         {"TRash\\x.*", 0, DosStart::CurrentDirectory, {"TRash"}, "x.*"},
+        {"C:\\..\\SITE\\NOPE\\..\\LISTS\\cd1*.lst", 0, DosStart::Drive, {"SITE", "LISTS"}, "cd1*.lst"},
         {"C:\\SI*\\X", ErrBadFileName, DosStart::CurrentDirectory, {}, ""},   // wildcards in the directory
         {"", ErrBadFileName, DosStart::CurrentDirectory, {}, ""},
         {std::string("A\0\\*", 4), ErrBadFileName, DosStart::CurrentDirectory, {}, ""},

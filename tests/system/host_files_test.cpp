@@ -17,6 +17,7 @@
 
 #include "support/scratch_dir.h"
 #include "support/unprivileged.h"
+#include "system/delete_files.h"
 #include "system/error_numbers.h"
 #include "system/host_names.h"
 
@@ -134,6 +135,43 @@ TEST_F(HostFilesTest, CreateOrEmptyEmptiesOrCreatesUnderTheUmask) {
     // Written only: reading it is refused.
     char c;
     EXPECT_EQ(ReadHandle(made.handle, &c, 1).error, ErrAccessDenied);
+}
+
+// A link at a list's name, put there after the purge, is refused and never
+// followed: its target, outside the list directory, keeps its bytes, and a
+// dangling link makes no file.
+TEST_F(HostFilesTest, CreateOrEmptyRefusesALinkAndLeavesItsTarget) {
+    root.MakeDir("LISTS");
+    root.WriteFile("TARGET.DAT", "target bytes");
+    root.WriteFile("LISTS/REAL.LST", "real");
+    struct Case {
+        const char* what;
+        const char* link;     // in LISTS
+        const char* target;   // as the link holds it
+    };
+    const Case cases[] = {
+        {"a link to a writable file", "cd1.lst", "../TARGET.DAT"},
+        {"a link by another letter case", "CD2.LST", "../TARGET.DAT"},
+        {"a link to a list beside it", "cd3.lst", "REAL.LST"},
+        {"a link to a link", "cd4.lst", "cd1.lst"},
+        {"a dangling link", "cd5.lst", "../NEW.DAT"},
+        {"a link to a directory", "cd6.lst", "../SUB"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::symlink(c.target, root.Path(std::string("LISTS/") + c.link).c_str()), 0) << c.link;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OpenOutcome outcome = CreateOrEmptyFile(std::string("C:\\LISTS\\cd") + c.link[2] + ".lst");
+        EXPECT_EQ(outcome.error, ErrAccessDenied);
+        EXPECT_EQ(outcome.handle, 0);
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::is_symlink(root.Path(std::string("LISTS/") + c.link), error));
+    }
+    EXPECT_EQ(root.ReadFile("TARGET.DAT"), "target bytes");
+    EXPECT_EQ(root.ReadFile("LISTS/REAL.LST"), "real");
+    EXPECT_FALSE(root.Exists("NEW.DAT"));
+    EXPECT_FALSE(IsOpenHandle(1));
 }
 
 TEST_F(HostFilesTest, DescriptorsAreClosedOnExec) {
@@ -255,6 +293,40 @@ TEST_F(HostFilesTest, PermissionRefusalsForAnUnprivilegedUser) {
     EXPECT_EQ(root.ReadFile("SUB/RO.DAT"), "r");
     EXPECT_FALSE(root.Exists("SUB/NEW.LST"));
     ::chmod(root.Path("SUB").c_str(), 0755);
+}
+
+// No descriptor left: a child whose descriptor limit is lowered, once it
+// runs (its libraries loaded), to the lowest number still free.
+TEST_F(HostFilesTest, NoFreeDescriptorIsTooManyOpenFiles) {
+    root.WriteFile("SUB/OLD.LST", "old");
+    struct Case {
+        const char* what;
+        std::function<int()> operation;
+    };
+    const Case cases[] = {
+        {"open for reading", [] { return OpenExistingFile("C:\\DATA.BIN", FileAccess::Read).error; }},
+        {"open for writing", [] { return OpenExistingFile("C:\\DATA.BIN", FileAccess::ReadWrite).error; }},
+        {"create a list", [] { return CreateOrEmptyFile("C:\\SUB\\CD1.LST").error; }},
+        {"empty an old list", [] { return CreateOrEmptyFile("C:\\SUB\\OLD.LST").error; }},
+        {"create an empty file", [] { return CreateEmptyFile("C:\\SUB\\FAREA.DAT"); }},
+        {"delete by pattern", [] { return DeleteMatchingFiles("C:\\SUB\\*.LST", true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status = RunInChild([&c] {
+            HostForgetNames();   // no directory held open from before
+            const int lowestFree = ::dup(STDERR_FILENO);
+            if (lowestFree < 0) return 200;
+            ::close(lowestFree);
+            const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 201;
+            return c.operation();
+        });
+        EXPECT_EQ(status, ErrTooManyFiles);
+    }
+    EXPECT_EQ(root.ReadFile("SUB/OLD.LST"), "old");
+    EXPECT_FALSE(root.Exists("SUB/CD1.LST"));
+    EXPECT_FALSE(root.Exists("SUB/FAREA.DAT"));
 }
 
 TEST_F(HostFilesTest, FileSizeLimitIsAFullDisk) {

@@ -108,7 +108,6 @@ TEST_F(HostNamesTest, DriveNamesResolveEachComponentWhateverItsCase) {
         {"C:SITE\\README.TXT", "<C>/Site/readme.txt"},              // no separator after the colon
         {"C:\\\\SITE\\\\LISTS\\\\cd1.lst", "<C>/Site/Lists/CD1.LST"},   // doubled separators
         {"C:\\SITE\\LISTS\\", "<C>/Site/Lists"},
-        {"C:\\SITE\\.\\LISTS\\..\\README.TXT", "<C>/Site/./Lists/../readme.txt"},
         {"C:", "<C>"},
         {"C:\\", "<C>"},
         // The exact name wins over another spelling; otherwise the first
@@ -129,6 +128,49 @@ TEST_F(HostNamesTest, DriveNamesResolveEachComponentWhateverItsCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dosName);
         EXPECT_EQ(Mapped(c.dosName), c.expected);
+    }
+}
+
+// "." and ".." go by the text of the name, never by what the host has there,
+// and never above the root of the name's drive or of "\".
+TEST_F(HostNamesTest, DotAndDotDotAreResolvedInTheNameBeforeAnyLookup) {
+    root.WriteFile("X", "x");
+    const std::string rootInCapitals = Backslashed(Upper(root.path()));
+    struct Case {
+        std::string dosName;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"C:\\SITE\\MISSING\\..\\LISTS", "<C>/Site/Lists"},   // through a directory that does not exist
+        {"C:\\SITE\\README.TXT\\..\\LISTS", "<C>/Site/Lists"},   // through a file
+        {"C:\\SITE\\.\\LISTS\\..\\LISTS", "<C>/Site/Lists"},
+        {"C:\\SITE\\.\\LISTS\\..\\README.TXT", "<C>/Site/readme.txt"},
+        {"C:\\SITE\\LISTS\\..\\..", "<C>"},
+        {"C:\\..\\X", "<C>/X"},                                 // the drive's root stays its root
+        {"C:\\..\\..\\etc", "<C>/etc"},
+        {"C:..\\SITE", "<C>/Site"},
+        {"C:\\SITE\\..\\..\\SITE\\.\\LISTS\\CD1.LST", "<C>/Site/Lists/CD1.LST"},
+        {"\\..\\..\\" + rootInCapitals + "\\SITE", "<C>/Site"},   // and so does "\\"
+        {"\\..", "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dosName);
+        EXPECT_EQ(Mapped(c.dosName), c.expected);
+    }
+
+    // A relative name: ".." after a component takes it away; a ".." it
+    // begins with is the current directory's parent on the host.
+    ASSERT_EQ(::chdir(root.Path("Site").c_str()), 0);
+    for (const auto& [dosName, expected] : std::map<std::string, std::string>{
+             {"MISSING\\..\\LISTS\\CD1.LST", "Lists/CD1.LST"},
+             {".\\LISTS\\.\\..\\MIXED", "MiXeD"},
+             {"..\\SITE\\LISTS", "../Site/Lists"},
+             {"LISTS\\..\\..\\..\\X", "../../X"},
+         }) {
+        SCOPED_TRACE(dosName);
+        const HostName mapped = MappedName(dosName);
+        ASSERT_EQ(mapped.error, 0);
+        EXPECT_EQ(mapped.path.starts_with("./") ? mapped.path.substr(2) : mapped.path, expected);
     }
 }
 
@@ -253,6 +295,8 @@ TEST_F(HostNamesTest, PatternsKeepTheirLastComponent) {
         {"C:", "<C>", "*", 0},
         {"C:*.TXT", "<C>", "*.TXT", 0},
         {"C:\\SITE\\MIXED", "<C>/Site", "MIXED", 0},   // the pattern is never resolved
+        {"C:\\SITE\\MISSING\\..\\LISTS\\cd1*.lst", "<C>/Site/Lists", "cd1*.lst", 0},
+        {"C:\\..\\SITE\\.\\cd1*.lst", "<C>/Site", "cd1*.lst", 0},
         {"\\", "/", "*", 0},
         {"cd*.lst", ".", "cd*.lst", 0},
         {"C:\\SI*\\X", "", "", ErrBadFileName},

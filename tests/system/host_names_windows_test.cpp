@@ -72,7 +72,7 @@ TEST_F(WindowsNamesTest, FullPathsInTheLongForm) {
         {"Q:\\LISTS\\cd1.lst", L"\\\\?\\" + qRoot + L"\\LISTS\\cd1.lst"},
         {"q:LISTS", L"\\\\?\\" + qRoot + L"\\LISTS"},
         {"Q:", L"\\\\?\\" + qRoot},
-        {"Q:\\..\\x", L"\\\\?\\" + here + L"\\x"},   // ".." leaves the drive's root as it does on Linux
+        {"Q:\\..\\x", L"\\\\?\\" + qRoot + L"\\x"},   // ".." never above a drive's root
         {"S:\\LISTS", L"\\\\?\\" + qRoot + L"\\LISTS"},
         {"R:\\SITE\\cd1.lst", L"\\\\?\\R:\\SITE\\cd1.lst"},   // no DOS_DRIVE_R: the drive itself
         {"R:", L"\\\\?\\R:\\"},

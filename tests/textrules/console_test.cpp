@@ -80,6 +80,8 @@ TEST_F(ConsoleTest, PlacesTextByFitRuleWrapAndScroll) {
          {T("abc"), T("defghij")}, {"abcdefghij", "", ""}, 2, 1},
         {"text one column too long moves to the next row", 10, 3,
          {T("abc"), T("defghijk")}, {"abc", "defghijk", ""}, 2, 9},
+        {"text of exactly W after others moves to the next row and fills it", 10, 3,
+         {T("abc"), T("0123456789")}, {"abc", "0123456789", ""}, 3, 1},
         {"text longer than W wraps in place", 10, 3,
          {T("abc"), T("ABCDEFGHIJKLM")}, {"abcABCDEFG", "HIJKLM", ""}, 2, 7},
         {"text longer than W wraps over several rows", 4, 4,

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The whole native suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer: any report fails.
+# Needs: cmake g++ libgtest-dev tmux
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs="$(nproc)"
+cmake -S . -B build-sanitize -DROMLIST_TESTS=ON -DROMLIST_SANITIZE=ON
+cmake --build build-sanitize -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
