@@ -168,8 +168,23 @@ int HostOpenExisting(const HostName& name, HostAccess access, HostFile* file) {
 }
 
 int HostCreateOrEmpty(const HostName& name, HostFile* file) {
-    HostFile opened = Open(name, GENERIC_WRITE, CREATE_ALWAYS);
-    if (!opened.IsOpen()) return Mapped(name);
+    // A new file is created exclusively; an existing entry is opened itself,
+    // not followed if it is a link (which is refused, its target untouched),
+    // and emptied.
+    HostFile opened = Open(name, GENERIC_WRITE, CREATE_NEW);
+    if (!opened.IsOpen()) {
+        if (::GetLastError() != ERROR_FILE_EXISTS) return Mapped(name);
+        opened = FromHandle(::CreateFileW(name.path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!opened.IsOpen()) return Mapped(name);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(Handle(opened), &info)) return LastError();
+        if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+            !IsTheEntryItself(Handle(opened), name.path)) {
+            return ErrAccessDenied;
+        }
+        if (!::SetEndOfFile(Handle(opened))) return LastError();
+    }
     *file = std::move(opened);
     return ErrNone;
 }

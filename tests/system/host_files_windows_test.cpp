@@ -1,6 +1,7 @@
 // The purge rule on Windows: normal files that match are deleted; a file
 // with the read-only attribute, a hidden or system file and a directory are
-// kept; a link is removed itself and what it points at never.
+// kept; a link is removed itself and what it points at never. A list is
+// emptied only when it is a file of its own, never through a link.
 #include "system/delete_files.h"
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include "support/scratch_dir.h"
 #include "support/wine_host.h"
 #include "system/error_numbers.h"
+#include "system/file_handles.h"
 
 namespace {
 
@@ -99,6 +101,21 @@ TEST_F(WindowsPurgeTest, ALinkGoesAndWhatItPointsAtStays) {
     if (!UnderWine()) {
         EXPECT_TRUE(Names(lists_).empty());
     }
+}
+
+TEST_F(WindowsPurgeTest, AListIsEmptiedOnlyWhenItIsAFileOfItsOwn) {
+    File("cd1.lst", FILE_ATTRIBUTE_HIDDEN);   // the purge leaves it; the run empties it
+    scratch_.WriteFile("target.dat", "target");
+    ASSERT_TRUE(MakeLink(lists_ / "cd2.lst", UnderWine() ? L"../target.dat" : L"..\\target.dat", false));
+
+    const OpenOutcome list = CreateOrEmptyFile("C:\\LISTS\\cd1.lst");
+    ASSERT_EQ(list.error, 0);
+    CloseFile(list.handle);
+    EXPECT_EQ(scratch_.ReadFile("LISTS/cd1.lst"), "");
+
+    EXPECT_EQ(CreateOrEmptyFile("C:\\LISTS\\cd2.lst").error, ErrAccessDenied);
+    EXPECT_EQ(scratch_.ReadFile("target.dat"), "target");
+    CloseAllFiles();
 }
 
 }  // namespace
