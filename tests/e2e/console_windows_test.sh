@@ -15,7 +15,7 @@ prefix=$3
 romlist=$4
 console_writer=$5
 
-site=$(mktemp -d "${TMPDIR:-/tmp}/romlist-console-XXXXXX")
+site=$(mktemp -d -t romlist-console-XXXXXX)
 socket="romlist-console-$$"
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null

@@ -5,7 +5,7 @@
 # Needs: cmake g++-mingw-w64-x86-64 wine wine64 googletest tmux
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"   # JOBS=2 to run as a small CI machine would
 prefix="$PWD/build-windows/wine-prefix"
 wine_run="$PWD/cmake/wine_run.sh"
 
