@@ -104,6 +104,17 @@ bool IsDirectory(HANDLE handle) {
     return ::GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A directory search, closed when dropped.
+struct Search {
+    HANDLE handle;
+    explicit Search(HANDLE h) : handle(h) {}
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+    ~Search() {
+        if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle);
+    }
+};
+
 // ASCII letters folded, as the program compares names.
 char Folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -235,9 +246,9 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
 
     ++listingReads;
     WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                       FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) {
+    const Search search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    if (search.handle == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
         // A directory without the name (or an empty drive root) lists nothing.
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return ErrNone;
@@ -249,9 +260,8 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         std::string name = DosBytesFromWide(wide);
         if (WideFromDosBytes(name) != wide || !Passes(name, filter)) continue;   // a name code page 437 lacks
         entries->push_back(HostEntry{std::move(name), KindOf(found.dwFileAttributes)});
-    } while (::FindNextFileW(search, &found));
+    } while (::FindNextFileW(search.handle, &found));
     const DWORD code = ::GetLastError();
-    ::FindClose(search);
     return code == ERROR_NO_MORE_FILES ? ErrNone : WindowsErrorNumber(code);
 }
 

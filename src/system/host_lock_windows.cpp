@@ -10,19 +10,40 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <utility>
 
 namespace {
 
-HANDLE locked = nullptr;   // the mutex owned, for the life of the process
-
 constexpr DWORD PauseMilliseconds = 100;
 
-void DropLock() {
-    if (locked == nullptr) return;
-    ::ReleaseMutex(locked);
-    ::CloseHandle(locked);
-    locked = nullptr;
-}
+// A handle of a mutex, closed when dropped.
+struct MutexHandle {
+    HANDLE handle = nullptr;
+    MutexHandle() = default;
+    explicit MutexHandle(HANDLE h) : handle(h) {}
+    MutexHandle(const MutexHandle&) = delete;
+    MutexHandle& operator=(const MutexHandle&) = delete;
+    MutexHandle& operator=(MutexHandle&& other) noexcept {
+        std::swap(handle, other.handle);
+        return *this;
+    }
+    ~MutexHandle() {
+        if (handle != nullptr) ::CloseHandle(handle);
+    }
+};
+
+// The mutex owned for the life of the process, and given up when another
+// directory is locked.
+struct OwnedLock {
+    MutexHandle mutex;
+    void Drop() {
+        if (mutex.handle != nullptr) ::ReleaseMutex(mutex.handle);
+        mutex = MutexHandle();
+    }
+    ~OwnedLock() { Drop(); }
+};
+
+OwnedLock locked;
 
 }  // namespace
 
@@ -43,27 +64,19 @@ std::wstring DirectoryLockName(const HostName& directory) {
 }
 
 bool HostLockDirectory(const HostName& directory, const std::function<void()>& whileWaiting) {
-    DropLock();
+    locked.Drop();
     const std::wstring name = DirectoryLockName(directory);
     if (name.empty()) return false;
-    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
-    if (mutex == nullptr) return false;
+    MutexHandle mutex(::CreateMutexW(nullptr, FALSE, name.c_str()));
+    if (mutex.handle == nullptr) return false;
     for (;;) {
-        const DWORD outcome = ::WaitForSingleObject(mutex, 0);
+        const DWORD outcome = ::WaitForSingleObject(mutex.handle, 0);
         if (outcome == WAIT_OBJECT_0 || outcome == WAIT_ABANDONED) {
-            locked = mutex;
+            locked.mutex = std::move(mutex);
             return true;
         }
-        if (outcome != WAIT_TIMEOUT) {
-            ::CloseHandle(mutex);
-            return false;
-        }
-        try {
-            whileWaiting();
-        } catch (...) {
-            ::CloseHandle(mutex);
-            throw;
-        }
+        if (outcome != WAIT_TIMEOUT) return false;
+        whileWaiting();
         ::Sleep(PauseMilliseconds);
     }
 }
