@@ -38,13 +38,8 @@ void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
     }
 }
 
-}  // namespace
-
-std::string RomlistPath() { return ROMLIST_BINARY; }
-
-ProgramResult RunRomlist(const ProgramRun& run) { return RunProgram(RomlistPath(), run); }
-
-ProgramResult RunProgram(const std::string& path, const ProgramRun& run) {
+// The command's words, then the run's arguments.
+ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramRun& run) {
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
 
@@ -66,10 +61,10 @@ ProgramResult RunProgram(const std::string& path, const ProgramRun& run) {
         }
         ::signal(SIGPIPE, SIG_DFL);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
         for (const std::string& a : run.arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(202);
     }
     ::close(outPipe[1]);
@@ -84,3 +79,17 @@ ProgramResult RunProgram(const std::string& path, const ProgramRun& run) {
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
+
+}  // namespace
+
+std::string RomlistPath() { return ROMLIST_BINARY; }
+
+std::vector<std::string> TargetCommand(const std::string& path) {
+    std::vector<std::string> command = {ROMLIST_LAUNCHER};
+    command.push_back(path);
+    return command;
+}
+
+ProgramResult RunRomlist(const ProgramRun& run) { return RunCommand(TargetCommand(RomlistPath()), run); }
+
+ProgramResult RunProgram(const std::string& path, const ProgramRun& run) { return RunCommand({path}, run); }
