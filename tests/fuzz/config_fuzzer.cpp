@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +98,59 @@ std::optional<int> PlainCount(const std::string& line) {
     return negative ? -value : value;
 }
 
+// Line 3 as the C library reads it, when it plainly is a decimal number of
+// at most 18 significant digits well inside the limits, and long double is
+// the 80-bit format: strtold then rounds it just as ParseNumber must.
+std::optional<long double> PlainDecimal(const std::string& line) {
+    if constexpr (std::numeric_limits<long double>::digits != 64) return std::nullopt;
+    std::size_t at = line.find_first_not_of(" \t\n");
+    if (at == std::string::npos) return std::nullopt;
+    std::string text;
+    if (line[at] == '+' || line[at] == '-') text += line[at++];
+    int significant = 0, length = 0;
+    bool point = false;
+    for (; at < line.size() && ((line[at] >= '0' && line[at] <= '9') || (line[at] == '.' && !point)); ++at, ++length) {
+        point = point || line[at] == '.';
+        if (line[at] != '.' && (significant > 0 || line[at] != '0')) ++significant;
+        text += line[at];
+    }
+    if (significant == 0 || significant > 18 || length > 40) return std::nullopt;
+    if (at < line.size() && std::string_view("EeDd").find(line[at]) != std::string_view::npos) {
+        ++at;
+        std::string exponent = "e";
+        if (at < line.size() && (line[at] == '+' || line[at] == '-')) exponent += line[at++];
+        int value = 0, digits = 0;
+        for (; at < line.size() && line[at] >= '0' && line[at] <= '9' && value <= 4880; ++at, ++digits) {
+            value = value * 10 + (line[at] - '0');
+            exponent += line[at];
+        }
+        if (value > 4880) return std::nullopt;   // near the limits, or beyond
+        if (digits > 0) text += exponent;
+    }
+    return std::strtold(text.c_str(), nullptr);
+}
+
+// The reader's number of a long double of the 80-bit format: exact.
+ExtendedNumber FromLongDouble(long double x) {
+    if (x == 0) return {};
+    int top = 0;
+    const long double fraction = std::frexp(std::fabs(x), &top);
+    ExtendedNumber n{x < 0, static_cast<std::uint64_t>(std::ldexp(fraction, 64)), top - 64};
+    if (n.exponent < -16445) {   // subnormal: the significand is shorter
+        n.significand >>= -16445 - n.exponent;
+        n.exponent = -16445;
+    }
+    return n;
+}
+
+// The one form of each number: zero as {false, 0, 0}; any other with the
+// top bit set, or at the lowest exponent; below 2^16384.
+bool WellFormed(const ExtendedNumber& n) {
+    if (n.significand == 0) return !n.negative && n.exponent == 0;
+    const bool normal = n.significand >> 63 != 0 && n.exponent >= -16445;
+    return (normal || n.exponent == -16445) && n.exponent <= 16384 - 64;
+}
+
 ScreenModel screen{80, 25};
 
 }  // namespace
@@ -118,8 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(site.BaseDir == WithoutLineFeedsAtEnds(plain.lines[0]), "BaseDir is line 1 without line breaks");
         Check(site.ListDir == WithoutLineFeedsAtEnds(plain.lines[1]), "ListDir is line 2 without line breaks");
         if (const std::optional<int> count = PlainCount(plain.lines[2])) Check(site.CdCount == *count, "CdCount of a plain integer");
-        const long double number = ParseNumber(plain.lines[2]);
-        Check(!std::isnan(number) && !std::isinf(number), "the number of line 3 is finite");
+        const ExtendedNumber number = ParseNumber(plain.lines[2]);
+        Check(WellFormed(number), "the number of line 3 is in its one form");
+        if (const std::optional<long double> decimal = PlainDecimal(plain.lines[2]))
+            Check(number == FromLongDouble(*decimal), "the number of a plain decimal is the library's");
         Check(site.CdCount == 0 || PendingArithmeticError() == 0, "a CD count with a pending arithmetic error");
     } catch (const RunEnded& end) {
         Check(end.errorNumber == plain.error, "the error stop of the plain reading");

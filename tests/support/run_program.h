@@ -32,8 +32,13 @@ struct ProgramResult {
     std::string err;
 };
 
+// Runs the built romlist, or the host program at `path`.
 ProgramResult RunRomlist(const ProgramRun& run);
 ProgramResult RunProgram(const std::string& path, const ProgramRun& run);
 
 // The built program's path.
 std::string RomlistPath();
+
+// The command that starts a program of this build: its path, after the
+// emulator and its options in a cross build.
+std::vector<std::string> TargetCommand(const std::string& path);
