@@ -241,7 +241,7 @@ TEST(TerminalJobControl, CtrlZGivesTheShellItsModesAndFgTakesThemAgain) {
     site.WriteDatabase(cds);
     site.MakeDir("LISTS");
 
-    const StoppedJobRun job = RunStoppedAndContinued({RomlistPath()}, site.Root().string(), 80, 25);
+    const StoppedJobRun job = RunStoppedAndContinued(TargetCommand(RomlistPath()), site.Root().string(), 80, 25);
     ASSERT_TRUE(job.held) << "the run was not held mid-way";
     ASSERT_TRUE(job.stopped) << "Ctrl+Z did not stop the run";
     EXPECT_TRUE(job.modesGivenBack) << "the shell got the terminal in the run's modes";
