@@ -63,7 +63,7 @@ std::size_t ReadFullyAt(std::int64_t position, std::uint8_t* buffer, std::size_t
     std::size_t got = 0;
     while (got < size) {
         const ReadOutcome read = ReadHandleAt(storeHandle, position + static_cast<std::int64_t>(got),
-                                            buffer + got, size - got);
+                                              buffer + got, size - got);
         if (read.error != 0) ErrorStop(read.error, NameForReport());
         if (read.count == 0) break;
         got += read.count;

@@ -27,6 +27,7 @@ struct HostName {
 };
 
 // A file's (or directory's) name: every component resolved as the host does.
+// A name refused by its parse keeps its error.
 HostName HostNameOf(const DosName& name);
 
 // A directory, for its listing and the entries in it: the directory itself,

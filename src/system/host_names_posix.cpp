@@ -308,8 +308,6 @@ std::string BaseOf(const DosName& name) {
     return ".";
 }
 
-using Components = std::vector<std::string>;
-
 // Resolves components [0, count) below the name's start, uncached. False
 // when one of them does not exist.
 bool Walk(const DosName& name, std::size_t count, std::string* path) {
@@ -398,6 +396,7 @@ void RecordOwnChange(Held& dir) {
 }  // namespace
 
 HostName HostNameOf(const DosName& name) {
+    if (name.error != 0) return Refused(name.error);
     if (DriveWithoutRoot(name)) return Refused(ErrDriveNotAvailable);
     const std::size_t count = name.components.size();
     HostName mapped;
@@ -421,6 +420,7 @@ HostName HostNameOf(const DosName& name) {
 }
 
 HostName HostDirectoryOf(const DosName& directory) {
+    if (directory.error != 0) return Refused(directory.error);
     if (DriveWithoutRoot(directory)) return Refused(ErrDriveNotAvailable);
     HostName mapped;
     if (Held* dir = HeldDirectory(directory, directory.components.size())) {

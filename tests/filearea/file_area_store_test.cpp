@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "catalogue/cd_groups.h"
 #include "support/scratch_dir.h"
 #include "support/unprivileged.h"
 #include "system/error_stop.h"
@@ -493,6 +496,28 @@ TEST_F(FileAreaStore, SnapshotReadsEveryWholeRecordsCdNumber) {
     HostForgetNames();
     EXPECT_TRUE(ReadCdNumberSnapshot().empty());
     EXPECT_EQ(DatabaseBytes(), "");
+}
+
+// FAREA.DAT shrinks between the count and the read: 130 records of CD 1,
+// and the file "ends" after the first read of 64 records, by the read
+// fault of the handle table. The records past the cut are zero, not the
+// CD numbers of the chunk read before, so only records 1 to 64 are listed.
+TEST_F(FileAreaStore, SnapshotOfAFileThatEndsDuringTheReadIsZeroFilled) {
+    std::string bytes;
+    for (int i = 0; i < 130; ++i) bytes += PatternRecord(1, static_cast<unsigned>(i));
+    WriteDatabase(bytes);
+
+    SetReadEndFault(1);
+    const std::vector<std::int16_t> snapshot = ReadCdNumberSnapshot();
+    SetReadEndFault(-1);
+
+    std::vector<std::int16_t> expected(130, 0);
+    std::fill(expected.begin(), expected.begin() + 64, 1);
+    EXPECT_EQ(snapshot, expected);
+    std::vector<std::int32_t> listed(64);
+    std::iota(listed.begin(), listed.end(), 1);
+    const CdGroups groups = GroupByCd(snapshot, 1);
+    EXPECT_EQ(std::vector<std::int32_t>(groups.RecordsOf(1).begin(), groups.RecordsOf(1).end()), listed);
 }
 
 TEST_F(FileAreaStore, SparseDatabaseBeyond65536Records) {

@@ -95,15 +95,14 @@ Expected Expect(std::string_view name) {
     const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
     if (letter && name.size() >= 2 && name[1] == ':') {
         const char* root = std::getenv((std::string("DOS_DRIVE_") + static_cast<char>(first & ~0x20)).c_str());
+        rest = name.substr(2);
         if (root == nullptr || *root == '\0') {
-            // The name's own refusals still come first: a pattern needs its rest.
-            e.error = ErrDriveNotAvailable;
-            e.rest = name.substr(2);
+            e.error = ErrDriveNotAvailable;   // after the name's own refusals
+            e.rest = rest;
             return e;
         }
         e.base = root;
         while (e.base.size() > 1 && e.base.back() == '/') e.base.pop_back();
-        rest = name.substr(2);
         e.insideTree = true;
     } else if (IsSeparator(first)) {
         e.base = "/";

@@ -20,6 +20,7 @@
 #include "system/error_stop.h"
 #include "system/file_handles.h"
 #include "system/host_names.h"
+#include "system/wildcard.h"
 
 namespace {
 
@@ -95,6 +96,30 @@ TEST_F(DeleteFilesTest, MatchesIgnoringCaseFilesAndLinksOnly) {
             EXPECT_EQ(Names(fresh.Path("Lists")), c.left);
             EXPECT_EQ(fresh.ReadFile("target.dat"), "target");   // a link goes, never its target
         }
+    }
+}
+
+// A file goes exactly when the wildcard rule matches it, a trailing ".*"
+// included: "x.*" takes "x". No test of a name's beginning may turn a match
+// away before the rule sees it.
+TEST_F(DeleteFilesTest, AFileGoesExactlyWhenItMatches) {
+    const std::string files[] = {"x", "X.TXT", "xy", "x.", "a.b", "a.b.c", "cd1.lst", "CD1", "cd12"};
+    const std::string patterns[] = {"x.*", "X.*", "*.", "x.", "*.*", "cd1*.*", "?.*", "a.b.*", "xy", "cd1.*"};
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        ScratchDir fresh;
+        ::setenv("DOS_DRIVE_C", fresh.path().c_str(), 1);
+        fresh.MakeDir("Trash");
+        for (const std::string& file : files) fresh.WriteFile("Trash/" + file, file);
+        const int result = DeleteMatchingFiles("C:\\TRASH\\" + pattern, false);
+        bool any = false;
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            const bool matches = WildcardMatch(pattern, file);
+            any = any || matches;
+            EXPECT_NE(fresh.Exists("Trash/" + file), matches);
+        }
+        EXPECT_EQ(result, any ? ErrNone : ErrFileNotFound);
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(HostFilesTest, ReadWriteLengthAndTruncate) {
     ReadOutcome positioned = ReadHandleAt(h, 7, at, 3);
     EXPECT_EQ(positioned.error, 0);
     EXPECT_EQ(std::string(at, positioned.count), "789");
-    EXPECT_EQ(ReadAll(h, 2), "45");   // ReadFileAt left the position alone
+    EXPECT_EQ(ReadAll(h, 2), "45");   // ReadHandleAt left the position alone
     EXPECT_EQ(WriteHandle(h, "ab", 2), 0);
     EXPECT_EQ(WriteHandleAt(h, 0, "Z", 1), 0);
     EXPECT_EQ(ReadAll(h, 100), "89");   // short only at the end

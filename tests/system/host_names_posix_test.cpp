@@ -1,7 +1,9 @@
-// DOS names to host paths: drives, separators, letter case, the cached
-// listings, patterns and wildcard matching.
+// DOS names to host paths on POSIX: drives, letter case (the exact spelling
+// winning), the held directories and their listings against changes behind
+// the program's back, and listings by filter.
 #include "system/host_names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,16 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_run.h"
 #include "support/scratch_dir.h"
-#include "system/error_numbers.h"
+#include "support/site_fixture.h"
+#include "support/unprivileged.h"
 #include "system/delete_files.h"
+#include "system/error_numbers.h"
+#include "system/error_stop.h"
 #include "system/file_handles.h"
-#include "system/wildcard.h"
 
 namespace {
 
 // The host name of a DOS name, or its refusal.
-HostName MapDosName(std::string_view dosName) {
+HostName MappedName(std::string_view dosName) {
     const DosName parts = ParseDosName(dosName);
     if (parts.error != 0) {
         HostName refused;
@@ -50,6 +55,7 @@ std::string Backslashed(std::string text) {
 
 // A drive C at a scratch directory holding:
 //   Site/readme.txt  Site/MiXeD  Site/Mixed  Site/mixed  Site/Lists/CD1.LST
+//   Site/Deep/in  Site/DEEP/in
 class HostNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,6 +66,10 @@ protected:
         root.WriteFile("Site/Mixed", "2");
         root.WriteFile("Site/mixed", "3");
         root.WriteFile("Site/Lists/CD1.LST", "l");
+        root.MakeDir("Site/Deep");
+        root.MakeDir("Site/DEEP");
+        root.WriteFile("Site/Deep/in", "d");
+        root.WriteFile("Site/DEEP/in", "D");
         ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
         ::unsetenv("DOS_DRIVE_Q");
         ::setenv("DOS_DRIVE_R", "", 1);
@@ -75,7 +85,7 @@ protected:
 
     // The mapped path with the drive root written as "<C>".
     std::string Mapped(std::string_view dosName) {
-        HostName mapped = MapDosName(dosName);
+        HostName mapped = MappedName(dosName);
         if (mapped.error != 0) return "error " + std::to_string(mapped.error);
         std::string path = mapped.path;
         if (path.rfind(root.path(), 0) == 0) path = "<C>" + path.substr(root.path().size());
@@ -101,10 +111,15 @@ TEST_F(HostNamesTest, DriveNamesResolveEachComponentWhateverItsCase) {
         {"C:\\SITE\\.\\LISTS\\..\\README.TXT", "<C>/Site/./Lists/../readme.txt"},
         {"C:", "<C>"},
         {"C:\\", "<C>"},
-        // The exact name wins; otherwise the first match in byte order.
+        // The exact name wins over another spelling; otherwise the first
+        // match in byte order. For a file in a listing and for a directory
+        // on the way.
         {"C:\\SITE\\mixed", "<C>/Site/mixed"},
         {"C:\\SITE\\Mixed", "<C>/Site/Mixed"},
         {"C:\\SITE\\MIXED", "<C>/Site/MiXeD"},
+        {"C:\\SITE\\Deep\\IN", "<C>/Site/Deep/in"},
+        {"C:\\SITE\\DEEP\\IN", "<C>/Site/DEEP/in"},
+        {"C:\\SITE\\deep\\IN", "<C>/Site/DEEP/in"},
         // Missing components keep the case they were formed in.
         {"C:\\SITE\\LISTS\\cd2.Lst", "<C>/Site/Lists/cd2.Lst"},
         {"C:\\SITE\\New\\Sub\\README.TXT", "<C>/Site/New/Sub/README.TXT"},
@@ -179,45 +194,38 @@ TEST_F(HostNamesTest, LeadingSeparatorStartsAtHostRoot) {
 
 TEST_F(HostNamesTest, OtherNamesAreRelativeToTheCurrentDirectoryOfTheMoment) {
     ASSERT_EQ(::chdir(root.path().c_str()), 0);
-    HostName mapped = MapDosName("SITE\\LISTS\\cd1.lst");
+    HostName mapped = MappedName("SITE\\LISTS\\cd1.lst");
     ASSERT_EQ(mapped.error, 0);
     EXPECT_NE(mapped.path.front(), '/');
     EXPECT_EQ(std::filesystem::path(mapped.path).lexically_normal(), "Site/Lists/CD1.LST");
 
     // After a change of directory the same kind of name follows it.
     ASSERT_EQ(::chdir(root.Path("Site").c_str()), 0);
-    mapped = MapDosName("LISTS\\CD1.LST");
+    mapped = MappedName("LISTS\\CD1.LST");
     ASSERT_EQ(mapped.error, 0);
     EXPECT_EQ(std::filesystem::path(mapped.path).lexically_normal(), "Lists/CD1.LST");
-    mapped = MapDosName("MIXED");
+    mapped = MappedName("MIXED");
     ASSERT_EQ(mapped.error, 0);
     EXPECT_EQ(std::filesystem::path(mapped.path).lexically_normal(), "MiXeD");
 }
 
-TEST_F(HostNamesTest, RefusalsComeBeforeAnyHostCall) {
+TEST_F(HostNamesTest, ADriveNeedsItsRoot) {
     struct Case {
         std::string dosName;
         int error;
     };
-    const std::string at255 = "C:\\" + std::string(252, 'A');
     const Case cases[] = {
-        {"", ErrBadFileName},
-        {"C:\\SITE\\*.LST", ErrBadFileName},
-        {"CD?.LST", ErrBadFileName},
-        {"C:\\SITE*\\X", ErrBadFileName},
-        {std::string("A\0B", 3), ErrBadFileName},
-        {at255 + "A", ErrBadFileName},        // 256 characters: refused, never cut
         {"Q:\\SITE", ErrDriveNotAvailable},   // no DOS_DRIVE_Q
         {"q:SITE", ErrDriveNotAvailable},
         {"R:\\SITE", ErrDriveNotAvailable},   // DOS_DRIVE_R empty
-        {at255, 0},
+        {"C:\\" + std::string(252, 'A'), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dosName.size() > 20 ? std::to_string(c.dosName.size()) + " characters" : c.dosName);
-        HostName mapped = MapDosName(c.dosName);
-        EXPECT_EQ(mapped.error, c.error);
+        EXPECT_EQ(MappedName(c.dosName).error, c.error);
+        EXPECT_EQ(HostDirectoryOf(ParseDosPattern(c.dosName + "\\*").directory).error, c.error);
     }
-    EXPECT_EQ(Mapped(at255), "<C>/" + std::string(252, 'A'));
+    EXPECT_EQ(Mapped("C:\\" + std::string(252, 'A')), "<C>/" + std::string(252, 'A'));
 }
 
 TEST_F(HostNamesTest, ChangesBehindTheCacheAreSeen) {
@@ -299,48 +307,18 @@ TEST_F(HostNamesTest, PatternsKeepTheirLastComponent) {
         {"C:\\SI*\\X", "", "", ErrBadFileName},
         {"", "", "", ErrBadFileName},
         {"Q:\\*.*", "", "", ErrDriveNotAvailable},
+        {"Q:*\\X\\", "", "", ErrBadFileName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dosPattern);
         const DosPattern parsed = ParseDosPattern(c.dosPattern);
         const HostName mapped = HostDirectoryOf(parsed.directory);
-        EXPECT_EQ(parsed.directory.error != 0 ? parsed.directory.error : mapped.error, c.error);
+        EXPECT_EQ(mapped.error, c.error);   // the parse's refusal first, then the host's
         if (c.error != 0) continue;
         std::string dir = mapped.path;
         if (dir.rfind(root.path(), 0) == 0) dir = "<C>" + dir.substr(root.path().size());
         EXPECT_EQ(dir, c.hostDir);
         EXPECT_EQ(parsed.pattern, c.pattern);
-    }
-}
-
-TEST(WildcardMatchTest, DosPatterns) {
-    struct Case {
-        const char* pattern;
-        const char* name;
-        bool matches;
-    };
-    const Case cases[] = {
-        {"cd1*.lst", "cd1.lst", true},
-        {"cd1*.lst", "CD1234.LST", true},
-        {"CD1*.LST", "cd1.lst.bak", false},
-        {"cd1*.lst", "cd2.lst", false},
-        {"cd?.lst", "cd7.lst", true},
-        {"cd?.lst", "cd.lst", false},
-        {"cd?.lst", "cd10.lst", false},
-        {"*.*", "README", true},
-        {"*.*", "a.b.c", true},
-        {"*.*", ".hidden", true},
-        {"*", "anything.at.all", true},
-        {"cd1*.*", "CD1", true},
-        {"*.lst", "lst", false},
-        {"a*b*c", "aXbYbZc", true},
-        {"a*b*c", "aXbYbZ", false},
-        {"exact", "EXACT", true},
-        {"exact", "exact2", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
-        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches);
     }
 }
 
@@ -351,7 +329,7 @@ TEST_F(HostNamesTest, ListingsGiveEachEntryThatPassesTheFilterOnce) {
         std::map<std::string, bool> expected;   // name -> regular file or link
     };
     const Case cases[] = {
-        {{"", false}, {{"Lists", false}, {"MiXeD", true}, {"Mixed", true}, {"link", true}, {"mixed", true}, {"readme.txt", true}}},
+        {{"", false}, {{"DEEP", false}, {"Deep", false}, {"Lists", false}, {"MiXeD", true}, {"Mixed", true}, {"link", true}, {"mixed", true}, {"readme.txt", true}}},
         {{"MIXED", true}, {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
         {{"MIX", true}, {}},
         {{"mI", false}, {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
@@ -372,6 +350,144 @@ TEST_F(HostNamesTest, ListingsGiveEachEntryThatPassesTheFilterOnce) {
     }
     std::vector<HostEntry> entries;
     EXPECT_EQ(HostListDirectory(HostDirectoryOf(ParseDosName("C:\\MISSING")), {}, &entries), ErrPathNotFound);
+}
+
+// Another process changes the list directory between two names: right
+// after the listing was read (the directory had just changed, as a fresh
+// site's has) and after the program's own change made the listing trusted.
+TEST_F(HostNamesTest, ChangesByAnotherProcessBetweenTwoNamesAreSeen) {
+    for (bool afterOwnChange : {false, true}) {
+        SCOPED_TRACE(afterOwnChange ? "after an own change" : "after a read");
+        HostForgetNames();
+        std::filesystem::remove_all(root.Path("Site/Lists"));
+        root.MakeDir("Site/Lists");
+        root.WriteFile("Site/Lists/CD1.LST", "l");
+        ASSERT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/CD1.LST");
+        if (afterOwnChange) {
+            OpenOutcome own = CreateOrEmptyFile("C:\\SITE\\LISTS\\cd5.lst");
+            ASSERT_EQ(own.error, 0);
+            CloseFile(own.handle);
+        }
+        const int status = RunInChild([this] {
+            root.WriteFile("Site/Lists/Cd2.Lst", "2");
+            return ::unlink(root.Path("Site/Lists/CD1.LST").c_str());
+        });
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\cd2.lst"), "<C>/Site/Lists/Cd2.Lst");
+        EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/cd1.lst");
+        EXPECT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\CD1.LST", true), ErrFileNotFound);
+        EXPECT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\CD2.LST", true), 0);
+        EXPECT_FALSE(root.Exists("Site/Lists/Cd2.Lst"));
+    }
+}
+
+// A change whose modification time was put back still moved the
+// directory's change time: the listing is read again.
+TEST_F(HostNamesTest, AChangeIsSeenByTheChangeTimeAlone) {
+    OpenOutcome own = CreateOrEmptyFile("C:\\SITE\\LISTS\\cd5.lst");   // the listing is trusted now
+    ASSERT_EQ(own.error, 0);
+    CloseFile(own.handle);
+    struct stat before;
+    ASSERT_EQ(::stat(root.Path("Site/Lists").c_str(), &before), 0);
+    root.WriteFile("Site/Lists/CD7.LST", "7");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, root.Path("Site/Lists").c_str(), times, 0), 0);
+    struct stat after;
+    ASSERT_EQ(::stat(root.Path("Site/Lists").c_str(), &after), 0);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\cd7.lst"), "<C>/Site/Lists/CD7.LST");
+}
+
+// A listing read within the times' granularity of the directory's last
+// change (the fixture has just made it) is read again at its next use,
+// though the times did not move; after the program's own change it answers
+// on its own.
+TEST_F(HostNamesTest, AListingReadInTheTickOfAChangeIsReadAgain) {
+    ASSERT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/CD1.LST");   // the way, then Lists
+    const int read = HostListingReads();
+    ASSERT_EQ(Mapped("C:\\SITE\\LISTS\\cd2.lst"), "<C>/Site/Lists/cd2.lst");
+    EXPECT_EQ(HostListingReads(), read + 1);
+
+    OpenOutcome own = CreateOrEmptyFile("C:\\SITE\\LISTS\\cd3.lst");
+    ASSERT_EQ(own.error, 0);
+    CloseFile(own.handle);
+    const int trusted = HostListingReads();
+    for (int n = 1; n <= 20; ++n) Mapped("C:\\SITE\\LISTS\\cd" + std::to_string(n) + ".lst");
+    EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\CD3.LST"), "<C>/Site/Lists/cd3.lst");
+    EXPECT_EQ(HostListingReads(), trusted);
+}
+
+// DOS_DRIVE_C names a link that is switched to another directory during the
+// run: the next name goes to the new one.
+TEST_F(HostNamesTest, ADriveRootSwitchedDuringARunIsSeenAtTheNextName) {
+    root.MakeDir("one/LISTS");
+    root.MakeDir("two/lists");
+    ASSERT_EQ(::symlink("one", root.Path("drive").c_str()), 0);
+    ::setenv("DOS_DRIVE_C", root.Path("drive").c_str(), 1);
+    OpenOutcome first = CreateOrEmptyFile("C:\\LISTS\\cd1.lst");
+    ASSERT_EQ(first.error, 0);
+    CloseFile(first.handle);
+    ASSERT_TRUE(root.Exists("one/LISTS/cd1.lst"));
+
+    ASSERT_EQ(::symlink("two", root.Path("drive.new").c_str()), 0);
+    ASSERT_EQ(::rename(root.Path("drive.new").c_str(), root.Path("drive").c_str()), 0);
+    OpenOutcome second = CreateOrEmptyFile("C:\\LISTS\\cd2.lst");
+    ASSERT_EQ(second.error, 0);
+    CloseFile(second.handle);
+    EXPECT_TRUE(root.Exists("two/lists/cd2.lst"));
+    EXPECT_FALSE(root.Exists("one/LISTS/cd2.lst"));
+    EXPECT_EQ(DeleteMatchingFiles("C:\\LISTS\\CD1.LST", true), ErrFileNotFound);
+    EXPECT_TRUE(root.Exists("one/LISTS/cd1.lst"));
+
+    // The list directory itself renamed away and another made in its place.
+    std::filesystem::rename(root.Path("two/lists"), root.Path("two/old"));
+    root.MakeDir("two/Lists");
+    OpenOutcome third = CreateOrEmptyFile("C:\\LISTS\\cd3.lst");
+    ASSERT_EQ(third.error, 0);
+    CloseFile(third.handle);
+    EXPECT_TRUE(root.Exists("two/Lists/cd3.lst"));
+}
+
+// Runs the catalogue in this process in the site's directory; returns the
+// number of directory listings it read.
+int ListingReadsOfARun(const TestSite& site) {
+    char* cwd = ::getcwd(nullptr, 0);
+    const std::string saved = cwd;
+    std::free(cwd);
+    EXPECT_EQ(::chdir(site.Root().c_str()), 0);
+    HostForgetNames();
+    const int before = HostListingReads();
+    try {
+        RunCatalogue();
+    } catch (const RunEnded& end) {
+        EXPECT_EQ(end.exitStatus, ExitNormal);
+    }
+    const int reads = HostListingReads() - before;
+    EXPECT_EQ(::chdir(saved.c_str()), 0);
+    return reads;
+}
+
+// Sites of many lists, each with an earlier run's lists in capitals: the
+// held listing answers for every list, so a run reads its directories the
+// same few times whatever its CD count, at 999 CDs as at 1001.
+TEST(HostNamesRunTest, ARunReadsItsDirectoriesTheSameFewTimesWhateverItsCdCount) {
+    std::map<int, int> reads;
+    for (int cds : {3, 999, 1001, 3000}) {
+        SCOPED_TRACE(cds);
+        TestSite site;
+        site.WriteConfig("BASE", "LISTS", std::to_string(cds));
+        std::vector<std::int16_t> cdNumbers;
+        for (int cd = 1; cd <= cds; cd += 2) cdNumbers.push_back(static_cast<std::int16_t>(cd));
+        site.WriteDatabase(cdNumbers);
+        for (int cd = 1; cd <= cds; ++cd) site.WriteFile("LISTS/CD" + std::to_string(cd) + ".LST", "old\r\n");
+        reads[cds] = ListingReadsOfARun(site);
+        EXPECT_EQ(site.List("LISTS").size(), cdNumbers.size());
+        EXPECT_EQ(site.ReadFile("LISTS/cd" + std::to_string(cdNumbers.back()) + ".lst"),
+                  std::to_string(cdNumbers.size()) + "\r\n");
+    }
+    EXPECT_EQ(reads[999], reads[1001]);
+    EXPECT_EQ(reads[3], reads[3000]);
+    EXPECT_LE(reads[3000], 6);
 }
 
 }  // namespace
