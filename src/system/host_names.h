@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "system/dos_names.h"
@@ -43,6 +44,12 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName);
 // current. A back end that keeps nothing ignores them.
 void HostNoteCreated(const HostName& name);
 void HostNoteRemoved(const HostName& name);
+
+// For messages, as UTF-8 a terminal shows as it is: a host path, and an
+// entry name as a listing gives it (on POSIX the host's bytes, UTF-8 kept
+// and every other byte as its code page 437 glyph).
+std::string HostPathForReading(const HostName& name);
+std::string HostEntryForReading(std::string_view entryName);
 
 // Drops what the back end keeps of directories, for tests that change them
 // behind the program's back.

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "system/cp437.h"
 #include "system/cp437_names.h"
 #include "system/error_numbers.h"
 #include "system/error_numbers_posix.h"
@@ -502,6 +503,10 @@ void HostNoteRemoved(const HostName& name) {
     }
     RecordOwnChange(*dir);
 }
+
+std::string HostPathForReading(const HostName& name) { return Utf8Readable(name.path); }
+
+std::string HostEntryForReading(std::string_view entryName) { return Utf8Readable(entryName); }
 
 void HostForgetNames() { held.clear(); }
 
