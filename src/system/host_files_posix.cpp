@@ -203,14 +203,7 @@ int HostDelete(const HostName& name) {
 int HostEntryKindOf(const HostName& name, HostEntryKind* kind) {
     const At at = AtOf(name);
     struct stat st;
-    if (::fstatat(at.dir, at.name, &st, 0) != 0) {
-        if (errno == ENOENT) {
-            // A dangling link is there but leads nowhere.
-            if (::fstatat(at.dir, at.name, &st, AT_SYMLINK_NOFOLLOW) == 0) return ErrFileNotFound;
-            return PlatformErrorNumber(ENOENT, name.path);
-        }
-        return Mapped(name);
-    }
+    if (::fstatat(at.dir, at.name, &st, 0) != 0) return Mapped(name);   // a dangling link too
     *kind = S_ISREG(st.st_mode) ? HostEntryKind::File : S_ISDIR(st.st_mode) ? HostEntryKind::Directory
                                                                             : HostEntryKind::Other;
     return ErrNone;
