@@ -1,7 +1,8 @@
 // DOS names on the host: the parts of a DOS name (dos_names.h) become the
 // host path the host's file functions take. How is each back end's own: on
 // POSIX each component is found ignoring ASCII case, the exact spelling
-// winning; elsewhere the parts may simply be joined.
+// winning, and one with bytes from 80h up also in UTF-8 (cp437_names.h);
+// elsewhere the parts may simply be joined.
 //
 // Cached on POSIX: the last few directories named, each open as a handle with its listing folded by case.
 // Checked at every name: one stat of the directory's path, which must lead to it with its times unmoved.
