@@ -1,9 +1,11 @@
-// Entry point: the two informational options, the host console, and the run,
-// whose end (normal, invalid, error, break) arrives here as RunEnded.
+// Entry point: the informational options, the site check, the host console
+// and the run, whose end (normal, invalid, error, break) arrives here as
+// RunEnded.
 #include <new>
 #include <string_view>
 
 #include "catalogue/catalogue_run.h"
+#include "catalogue/site_check.h"
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
 #include "system/host_console.h"
@@ -13,7 +15,7 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "Usage: romlist [--help | --version]\n"
+    "Usage: romlist [--check | --help | --version]\n"
     "\n"
     "Writes one list file per offline CD, cd<N>.lst, naming the file-area\n"
     "records of FAREA.DAT that live on CD N, one record number per line.\n"
@@ -23,6 +25,11 @@ constexpr std::string_view Usage =
     "  line 2  the directory that receives the lists\n"
     "  line 3  the number of offline CDs, 1 to 9999\n"
     "Old lists cd1*.lst to cd9*.lst in the list directory are deleted first.\n"
+    "\n"
+    "--check reads romlist.cfg as a run does and tells what a run would do:\n"
+    "where each name leads on this host, what FAREA.DAT holds, which old\n"
+    "lists the purge would delete or leave, and how the run would end. It\n"
+    "changes nothing and exits with the status the run would end with.\n"
     "\n"
     "Names are DOS names: \\ or / separate components, letter case is ignored\n"
     "for existing files, and a drive X: is the host directory in the\n"
@@ -48,6 +55,15 @@ int Run() {
     return ExitNormal;
 }
 
+// The site check, without a console: its lines go to standard output.
+int Check() {
+    try {
+        return RunSiteCheck();
+    } catch (const std::bad_alloc&) {
+        return ErrNoMemory;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +77,7 @@ int main(int argc, char** argv) {
             HostWriteStandardOutput("romlist " ROMLIST_VERSION "\n");
             return 0;
         }
+        if (option == "--check") return Check();
         // Any other argument is ignored.
     }
 
