@@ -88,24 +88,9 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
-// The program a run starts: as root, for a run as user 65534, a copy in a
-// directory that user can reach (made once), so that a checkout below a
-// directory closed to others does not matter.
-std::string ProgramFor(const ProgramRun& run) {
-    if (!run.unprivileged || ::geteuid() != 0) return RomlistPath();
-    static const TestSite copies;
-    static const std::string copy = [] {
-        const fs::path path = copies.Path("romlist");
-        fs::copy_file(RomlistPath(), path);
-        fs::permissions(path, fs::perms(0755));
-        return path.string();
-    }();
-    return copy;
-}
-
 ProgramResult RunIn(const TestSite& site, ProgramRun run) {
     run.directory = site.Root().string();
-    return RunProgram(ProgramFor(run), run);
+    return RunRomlist(run);
 }
 
 // The site most cases start from: three CDs with records, records on no CD
