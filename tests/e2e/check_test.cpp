@@ -102,12 +102,6 @@ void MakeStandardSite(const TestSite& site) {
     site.WriteFile("LISTS/cd0.lst", "keep\r\n");
 }
 
-void Chmod(const TestSite& site, const std::string& relative, mode_t mode) {
-    ASSERT_EQ(::chmod(site.Path(relative).c_str(), mode), 0) << relative;
-}
-
-void Remove(const TestSite& site, const std::string& relative) { fs::remove_all(site.Path(relative)); }
-
 TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
     struct Case {
         const char* what;

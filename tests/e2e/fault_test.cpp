@@ -173,12 +173,6 @@ Lists Purged(Lists lists = {}) {
     return lists;
 }
 
-void Chmod(const TestSite& site, const std::string& relative, mode_t mode) {
-    ASSERT_EQ(::chmod(site.Path(relative).c_str(), mode), 0) << relative;
-}
-
-void Remove(const TestSite& site, const std::string& relative) { fs::remove_all(site.Path(relative)); }
-
 // Files, directories and rights that are not what the run expects.
 TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
     struct Case {

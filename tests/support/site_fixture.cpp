@@ -94,3 +94,9 @@ std::string NormalRunOutput(int cdCount) {
     for (int cd = 1; cd <= cdCount; ++cd) out += "Processing Offline CD # " + std::to_string(cd) + " \n";
     return out + "\n\n\nFinished!\n";
 }
+
+void Chmod(const TestSite& site, const std::string& relative, unsigned mode) {
+    std::filesystem::permissions(site.Path(relative), static_cast<std::filesystem::perms>(mode));
+}
+
+void Remove(const TestSite& site, const std::string& relative) { std::filesystem::remove_all(site.Path(relative)); }

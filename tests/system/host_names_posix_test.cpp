@@ -29,15 +29,7 @@
 namespace {
 
 // The host name of a DOS name, or its refusal.
-HostName MappedName(std::string_view dosName) {
-    const DosName parts = ParseDosName(dosName);
-    if (parts.error != 0) {
-        HostName refused;
-        refused.error = parts.error;
-        return refused;
-    }
-    return HostNameOf(parts);
-}
+HostName MappedName(std::string_view dosName) { return HostNameOfDos(dosName); }
 
 std::string Upper(std::string text) {
     for (char& c : text) {
