@@ -1,10 +1,12 @@
-// Entry point: the two informational options, the host console, and the run,
-// whose end (normal, invalid, error, break) arrives here as RunEnded.
+// Entry point: the informational options, the site check, the host console
+// and the run, whose end (normal, invalid, error, break) arrives here as
+// RunEnded.
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "catalogue/catalogue_run.h"
+#include "catalogue/site_check.h"
 #include "system/error_numbers.h"
 #include "system/error_stop.h"
 #include "system/host_console.h"
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr std::string_view UsageStart =
-    "Usage: romlist [--help | --version]\n"
+    "Usage: romlist [--check | --help | --version]\n"
     "\n"
     "Writes one list file per offline CD, cd<N>.lst, naming the file-area\n"
     "records of FAREA.DAT that live on CD N, one record number per line.\n"
@@ -25,8 +27,14 @@ constexpr std::string_view UsageStart =
     "  line 2  the directory that receives the lists\n"
     "  line 3  the number of offline CDs, 1 to 9999\n"
     "Old lists cd1*.lst to cd9*.lst in the list directory are deleted first.\n"
+    "\n"
+    "--check reads romlist.cfg as a run does and tells what a run would do:\n"
+    "where each name leads on this host, what FAREA.DAT holds, which old\n"
+    "lists the purge would delete or leave, and how the run would end. It\n"
+    "changes nothing and exits with the status the run would end with.\n"
     "\n";
 
+// Between the two: how names reach this host (HostNamesHelp).
 constexpr std::string_view UsageEnd =
     "\n"
     "Exit status: 0 done, 1 invalid romlist.cfg, 130 interrupted (Ctrl+C),\n"
@@ -49,6 +57,15 @@ int Run() {
     return ExitNormal;
 }
 
+// The site check, without a console: its lines go to standard output.
+int Check() {
+    try {
+        return RunSiteCheck();
+    } catch (const std::bad_alloc&) {
+        return ErrNoMemory;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +79,7 @@ int main(int argc, char** argv) {
             HostWriteStandardOutput("romlist " ROMLIST_VERSION "\n");
             return 0;
         }
+        if (option == "--check") return Check();
         // Any other argument is ignored.
     }
 

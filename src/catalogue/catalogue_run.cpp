@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int MaxCdCount = 9999;
-
 // Writes the list of one CD, or leaves none when no record is on it.
 void WriteCdList(const SiteConfig& site, int cd, std::span<const std::int32_t> records) {
     Text name = ListFileName(site.ListDir, cd);

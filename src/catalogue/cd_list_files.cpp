@@ -36,13 +36,13 @@ void LockListDirectory(std::string_view listDir) {
 }
 
 void PurgeOldLists(std::string_view listDir) {
-    // The purge patterns are built directly, never cut, and never reach a
-    // command interpreter; refusals (read-only lists, a missing or odd
-    // ListDir) are passed over.
-    for (int d = 1; d <= 9; ++d) {
-        Text pattern = Text(listDir) + "\\cd" + static_cast<char>('0' + d) + "*.lst";
-        DeleteMatchingFiles(pattern, /*stopAtRefusal=*/false);
-    }
+    // The purge patterns never reach a command interpreter; refusals
+    // (read-only lists, a missing or odd ListDir) are passed over.
+    for (int d = 1; d <= 9; ++d) DeleteMatchingFiles(PurgePattern(listDir, d), /*stopAtRefusal=*/false);
+}
+
+Text PurgePattern(std::string_view listDir, int digit) {
+    return Text(listDir) + "\\cd" + static_cast<char>('0' + digit) + "*.lst";
 }
 
 FileHandle CreateList(std::string_view name) {

@@ -23,6 +23,9 @@ void LockListDirectory(std::string_view listDir);
 // "*.lst" (ignoring case). Read-only files stay; no outcome stops the run.
 void PurgeOldLists(std::string_view listDir);
 
+// The purge's pattern of digit d: ListDir + "\cd" + d + "*.lst", never cut.
+Text PurgePattern(std::string_view listDir, int digit);
+
 // Creates the list empty, or empties an existing one, for writing. A refusal
 // ends the run: 76 missing directory, 75 not writable, 64 bad name, ...
 FileHandle CreateList(std::string_view name);

@@ -24,19 +24,25 @@ struct OpenConfig {
 
 }  // namespace
 
-SiteConfig ReadSiteConfig() {
+SiteConfigLines ReadSiteConfigLines() {
     OpenOutcome opened = OpenExistingFile(SiteConfigName, FileAccess::Read);
     if (opened.error != 0) ErrorStop(opened.error, SiteConfigName);
 
     OpenConfig config;
     config.file.handle = opened.handle;
-    Text line1 = ReadTextLine(config.file, SiteConfigName);
-    Text line2 = ReadTextLine(config.file, SiteConfigName);
-    Text line3 = ReadTextLine(config.file, SiteConfigName);
+    SiteConfigLines lines;
+    lines.line1 = ReadTextLine(config.file, SiteConfigName);
+    lines.line2 = ReadTextLine(config.file, SiteConfigName);
+    lines.line3 = ReadTextLine(config.file, SiteConfigName);
+    return lines;
+}
 
+SiteConfig SiteConfigOf(const SiteConfigLines& lines) {
     SiteConfig site;
-    site.BaseDir = TrimLineBreaks(line1);
-    site.ListDir = TrimLineBreaks(line2);
-    if (std::optional<std::int16_t> count = ToInt16(ParseNumber(line3))) site.CdCount = *count;
+    site.BaseDir = TrimLineBreaks(lines.line1);
+    site.ListDir = TrimLineBreaks(lines.line2);
+    if (std::optional<std::int16_t> count = ToInt16(ParseNumber(lines.line3))) site.CdCount = *count;
     return site;
 }
+
+SiteConfig ReadSiteConfig() { return SiteConfigOf(ReadSiteConfigLines()); }

@@ -14,8 +14,21 @@ struct SiteConfig {
 
 constexpr std::string_view SiteConfigName = "romlist.cfg";
 
+// A run goes on only with a CD count of 1 to MaxCdCount.
+constexpr int MaxCdCount = 9999;
+
 // Reads romlist.cfg from the current directory. A missing file (53), data
 // that ends before line 3 has begun (62), a line that is too long (15) or
 // any other refusal of the open end the run through the error stop. A CD
 // count that does not round into -32768..32767 leaves CdCount 0.
 SiteConfig ReadSiteConfig();
+
+// The same in two steps, for a look at the lines as read: the three lines
+// (with the same error stops), then the configuration they give.
+struct SiteConfigLines {
+    Text line1;
+    Text line2;
+    Text line3;
+};
+SiteConfigLines ReadSiteConfigLines();
+SiteConfig SiteConfigOf(const SiteConfigLines& lines);

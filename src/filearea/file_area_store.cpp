@@ -181,10 +181,10 @@ void BlankAndWrite(RecordNumber n) {
 
 bool StoreIsOpen() { return storeOpen; }
 
-std::vector<std::int16_t> ReadCdNumberSnapshot() {
-    OpenStore();
-    const StoreCloser closer;
-    const RecordNumber count = RecordCount();
+namespace {
+
+// The CdNumber of records 1..count of the open store, read in chunks.
+std::vector<std::int16_t> ReadCdNumbers(RecordNumber count) {
     std::vector<std::int16_t> cdNumbers(static_cast<std::size_t>(count));
     const auto chunk = std::make_unique_for_overwrite<SnapshotChunk>();
     for (std::int64_t first = 0; first < count; first += SnapshotChunkRecords) {
@@ -199,6 +199,29 @@ std::vector<std::int16_t> ReadCdNumberSnapshot() {
         }
     }
     return cdNumbers;
+}
+
+}  // namespace
+
+std::vector<std::int16_t> ReadCdNumberSnapshot() {
+    OpenStore();
+    const StoreCloser closer;
+    return ReadCdNumbers(RecordCount());
+}
+
+StoreInspection InspectCdNumberSnapshot() {
+    const Text path = StorePath();
+    const OpenOutcome opened = OpenExistingFile(path, FileAccess::Read);
+    if (opened.error != 0) ErrorStop(opened.error, path);
+    storeHandle = opened.handle;
+    storeOpen = true;
+    const StoreCloser closer;
+    const LengthOutcome length = FileLength(storeHandle);
+    if (length.error != 0) ErrorStop(length.error, NameForReport());
+    StoreInspection inspection;
+    inspection.length = length.length;
+    inspection.cdNumbers = ReadCdNumbers(RecordCount());
+    return inspection;
 }
 
 const FileAreaRecord& RecordBuffer() { return recordBuffer; }

@@ -38,6 +38,15 @@ bool StoreIsOpen();
 // the store again. Record bytes other than CdNumber are never held.
 std::vector<std::int16_t> ReadCdNumberSnapshot();
 
+// The same snapshot for a look that changes nothing: FAREA.DAT is opened for
+// reading only and never created (a missing file is the error stop's 53),
+// and its length in bytes comes too.
+struct StoreInspection {
+    std::int64_t length = 0;
+    std::vector<std::int16_t> cdNumbers;
+};
+StoreInspection InspectCdNumberSnapshot();
+
 // The record buffer, for tests and for programs that move whole records.
 const FileAreaRecord& RecordBuffer();
 void ResetStoreForTests();   // closed, buffer zero, base dir empty

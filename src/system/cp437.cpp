@@ -1,6 +1,7 @@
 // The code page 437 glyph of every byte, as a code point and as UTF-8: the
 // symbols of the control bytes, the house of 7Fh, and the letters, box
-// drawing and mathematical signs of 80h to FFh. Printable ASCII stands for itself; 00h is a space.
+// drawing and mathematical signs of 80h to FFh. Printable ASCII stands for
+// itself; 00h is a space. Also texts made readable by them.
 #include "system/cp437.h"
 
 #include <array>
@@ -75,6 +76,38 @@ constexpr std::array<Utf8, 256> MakeTable() {
 
 constexpr std::array<Utf8, 256> Glyphs = MakeTable();
 
+// The length of the UTF-8 character at the start of `bytes` when it is a
+// valid one that a terminal shows as it is (no C0 or C1 control, DEL,
+// surrogate or overlong form); 0 otherwise.
+std::size_t ShowableUtf8Length(std::string_view bytes) {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = at(0);
+    if (lead < 0x80) return (lead >= 0x20 && lead != 0x7F) ? 1 : 0;
+    std::size_t length;
+    char32_t c;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((at(i) & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (at(i) & 0x3F);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    if (c < 0xA0) return 0;   // the C1 controls
+    return length;
+}
+
 }  // namespace
 
 char32_t Cp437CodePoint(unsigned char b) { return CodePointOf(b); }
@@ -82,4 +115,27 @@ char32_t Cp437CodePoint(unsigned char b) { return CodePointOf(b); }
 std::string_view Cp437Glyph(unsigned char b) {
     const Utf8& glyph = Glyphs[b];
     return std::string_view(glyph.bytes, glyph.length);
+}
+
+std::string Cp437Readable(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) text += Cp437Glyph(static_cast<unsigned char>(b));
+    return text;
+}
+
+std::string Utf8Readable(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        std::size_t length = ShowableUtf8Length(bytes);
+        if (length == 0) {
+            text += Cp437Glyph(static_cast<unsigned char>(bytes[0]));
+            length = 1;
+        } else {
+            text.append(bytes.substr(0, length));
+        }
+        bytes.remove_prefix(length);
+    }
+    return text;
 }

@@ -2,6 +2,7 @@
 // a console that takes Unicode, and for names on hosts that spell them so.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // UTF-8 of the glyph code page 437 draws for byte b (printable ASCII as
@@ -10,3 +11,12 @@ std::string_view Cp437Glyph(unsigned char b);
 
 // The Unicode code point of that glyph.
 char32_t Cp437CodePoint(unsigned char b);
+
+// Bytes as a person should read them in a message: every byte as its glyph,
+// printable ASCII as itself, so that no byte of a DOS name reaches the
+// terminal raw (80h-FFh as their letters, control bytes as their symbols).
+std::string Cp437Readable(std::string_view bytes);
+
+// A host name that is UTF-8 as far as it is valid: its characters kept,
+// every other byte (and every control character) as its glyph.
+std::string Utf8Readable(std::string_view bytes);

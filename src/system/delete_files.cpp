@@ -18,24 +18,30 @@ bool IsFileOrLink(HostEntryKind kind) { return kind == HostEntryKind::File || ki
 
 bool HoldsWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
+// The entries of a pattern's directory that match its last component, of
+// any kind, taken before anything is deleted: deleting changes the listing.
+int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<HostEntry>* matches) {
+    const DosPattern parsed = ParseDosPattern(dosPattern);
+    if (parsed.directory.error != 0) return parsed.directory.error;
+    *directory = HostDirectoryOf(parsed.directory);
+    if (directory->error != 0) return directory->error;
+
+    // A pattern without wildcards is looked up; another is matched against
+    // the names that begin as every match of it must.
+    const bool wild = HoldsWildcard(parsed.pattern);
+    const HostEntryFilter filter{wild ? WildcardPrefix(parsed.pattern) : std::string_view(parsed.pattern), !wild};
+    if (const int error = HostListDirectory(*directory, filter, matches); error != 0) return error;
+    std::erase_if(*matches, [&](const HostEntry& entry) { return wild && !WildcardMatch(parsed.pattern, entry.name); });
+    return ErrNone;
+}
+
 }  // namespace
 
 int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
-    const DosPattern parsed = ParseDosPattern(dosPattern);
-    if (parsed.directory.error != 0) return parsed.directory.error;
-    const HostName directory = HostDirectoryOf(parsed.directory);
-    if (directory.error != 0) return directory.error;
-
-    // The matches are taken first: deleting changes the listing. A pattern
-    // without wildcards is looked up; another is matched against the names
-    // that begin as every match of it must.
-    const bool wild = HoldsWildcard(parsed.pattern);
-    const HostEntryFilter filter{wild ? WildcardPrefix(parsed.pattern) : std::string_view(parsed.pattern), !wild};
+    HostName directory;
     std::vector<HostEntry> matches;
-    if (const int error = HostListDirectory(directory, filter, &matches); error != 0) return error;
-    std::erase_if(matches, [&](const HostEntry& entry) {
-        return !IsFileOrLink(entry.kind) || (wild && !WildcardMatch(parsed.pattern, entry.name));
-    });
+    if (const int error = ListMatches(dosPattern, &directory, &matches); error != 0) return error;
+    std::erase_if(matches, [](const HostEntry& entry) { return !IsFileOrLink(entry.kind); });
     if (matches.empty()) return ErrFileNotFound;
 
     int refusal = ErrNone;
@@ -56,6 +62,32 @@ int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
     }
     if (refusal != ErrNone) return refusal;
     return deleted ? ErrNone : ErrFileNotFound;
+}
+
+int PlanMatchingDeletion(std::string_view dosPattern, std::vector<PlannedEntry>* plan) {
+    plan->clear();
+    HostName directory;
+    std::vector<HostEntry> matches;
+    if (const int error = ListMatches(dosPattern, &directory, &matches); error != 0) return error;
+    const int directoryRefusal = matches.empty() ? ErrNone : HostMayWriteDirectory(directory);
+    for (HostEntry& entry : matches) {
+        PlannedEntry planned{std::move(entry.name), entry.kind, PlannedDeletion::NotAFile, ErrNone};
+        if (IsFileOrLink(planned.kind)) {
+            const int mayWrite = HostMayWrite(HostNameIn(directory, planned.name));
+            if (mayWrite == ErrFileNotFound) continue;   // gone meanwhile
+            if (mayWrite != ErrNone) {
+                planned.fate = PlannedDeletion::ReadOnly;
+                planned.refusal = mayWrite;
+            } else if (directoryRefusal != ErrNone) {
+                planned.fate = PlannedDeletion::DirectoryNotWritable;
+                planned.refusal = directoryRefusal;
+            } else {
+                planned.fate = PlannedDeletion::Deleted;
+            }
+        }
+        plan->push_back(std::move(planned));
+    }
+    return ErrNone;
 }
 
 void DeleteFiles(std::string_view pattern, std::source_location where) {

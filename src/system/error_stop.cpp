@@ -4,6 +4,7 @@
 #include <string>
 
 #include "system/code_position.h"
+#include "system/cp437.h"
 #include "system/error_numbers.h"
 #include "system/file_handles.h"
 #include "system/host_process.h"
@@ -50,8 +51,9 @@ void ErrorStop(int errorNumber, std::string_view name, std::source_location wher
         std::string words = "romlist: error " + std::to_string(errorNumber) + ": ";
         words += ErrorWords(errorNumber);
         if (!name.empty()) {
+            // The name's bytes as the console draws them, never raw.
             words += ": ";
-            words += name;
+            words += Cp437Readable(name);
         }
         diagnosticSink(words);
     }

@@ -28,7 +28,8 @@ struct RunEnded {
 
 // Writes the error report at the console cursor ("Error N at pgm-ctr: P"),
 // in line mode also a line in words on standard error naming `name` when it
-// is not empty, then ends as NormalEnd does with the error number as status.
+// is not empty (its bytes as code page 437 glyphs in UTF-8), then ends as
+// NormalEnd does with the error number as status.
 // A pending arithmetic error replaces errorNumber.
 [[noreturn]] void ErrorStop(int errorNumber, std::string_view name = {},
                             std::source_location where = std::source_location::current());

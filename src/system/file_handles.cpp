@@ -36,16 +36,6 @@ FileHandle Adopt(HostFile file, FileAccess access) {
     return static_cast<FileHandle>(slot + 1);
 }
 
-HostName HostNameOfDos(std::string_view dosName) {
-    const DosName parts = ParseDosName(dosName);
-    if (parts.error != 0) {
-        HostName refused;
-        refused.error = parts.error;
-        return refused;
-    }
-    return HostNameOf(parts);
-}
-
 // True when the read fault makes this read come back empty.
 bool ReadEndsHere() {
     if (readsBeforeEnd < 0) return false;
@@ -55,6 +45,16 @@ bool ReadEndsHere() {
 }
 
 }  // namespace
+
+HostName HostNameOfDos(std::string_view dosName) {
+    const DosName parts = ParseDosName(dosName);
+    if (parts.error != 0) {
+        HostName refused;
+        refused.error = parts.error;
+        return refused;
+    }
+    return HostNameOf(parts);
+}
 
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
     const HostName name = HostNameOfDos(dosName);

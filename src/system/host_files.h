@@ -102,3 +102,13 @@ int HostMayWrite(const HostName& name);
 // Deletes the entry (a link itself, never its target). 53 when it is gone
 // or no longer a file or link.
 int HostDelete(const HostName& name);
+
+// Read-only questions, for a look at a site that changes nothing.
+// What a name leads to, links followed: 0 and its kind; 53 when nothing is
+// there (a dangling link too), 76 when a directory on the way is missing or
+// is not one, or the host's error (75: a directory that may not be searched).
+int HostEntryKindOf(const HostName& name, HostEntryKind* kind);
+// 0 when the running user may create and remove entries in `directory`
+// (from HostDirectoryOf); 75 when not, 70 on a read-only file system, 76
+// when it is missing.
+int HostMayWriteDirectory(const HostName& directory);

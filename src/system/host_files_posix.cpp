@@ -214,3 +214,18 @@ int HostDelete(const HostName& name) {
     HostNoteRemoved(name);
     return ErrNone;
 }
+
+int HostEntryKindOf(const HostName& name, HostEntryKind* kind) {
+    const At at = AtOf(name);
+    struct stat st;
+    if (::fstatat(at.dir, at.name, &st, 0) != 0) return Mapped(name);   // a dangling link too
+    *kind = S_ISREG(st.st_mode) ? HostEntryKind::File : S_ISDIR(st.st_mode) ? HostEntryKind::Directory
+                                                                            : HostEntryKind::Other;
+    return ErrNone;
+}
+
+int HostMayWriteDirectory(const HostName& directory) {
+    if (::faccessat(AT_FDCWD, directory.path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return ErrNone;
+    if (errno == ENOENT) return ErrPathNotFound;
+    return Mapped(directory);
+}

@@ -296,5 +296,31 @@ int HostDelete(const HostName& name) {
     return ErrNone;
 }
 
+
+int HostEntryKindOf(const HostName& name, HostEntryKind* kind) {
+    // Opened as any program opens it, so that a link leads where it points.
+    HostFile entry = FromHandle(::CreateFileW(name.path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!entry.IsOpen()) return Mapped(name);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(entry), &info)) return LastError();
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
+        *kind = HostEntryKind::Other;
+    } else {
+        *kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? HostEntryKind::Directory : HostEntryKind::File;
+    }
+    return ErrNone;
+}
+
+int HostMayWriteDirectory(const HostName& directory) {
+    // Asking for the rights to add and remove entries checks them, and
+    // changes nothing.
+    HostFile opened = FromHandle(::CreateFileW(directory.path.c_str(), FILE_ADD_FILE | FILE_DELETE_CHILD, ShareAll,
+                                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (opened.IsOpen()) return ErrNone;
+    const int error = Mapped(directory);
+    return error == ErrFileNotFound ? ErrPathNotFound : error;
+}
+
 // Every listing is read from the host: nothing of a directory is kept.
 int HostListingReads() { return listingReads; }

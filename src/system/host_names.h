@@ -1,13 +1,15 @@
 // DOS names on the host: the parts of a DOS name (dos_names.h) become the
 // host path the host's file functions take. How is each back end's own: on
 // POSIX each component is found ignoring ASCII case, the exact spelling
-// winning; elsewhere the parts may simply be joined.
+// winning, and one with bytes from 80h up also in UTF-8 (cp437_names.h);
+// elsewhere the parts may simply be joined.
 //
 // Cached on POSIX: the last few directories named, each open as a handle with its listing folded by case.
 // Checked at every name: one stat of the directory's path, which must lead to it with its times unmoved.
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "system/dos_names.h"
@@ -43,6 +45,12 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName);
 // current. A back end that keeps nothing ignores them.
 void HostNoteCreated(const HostName& name);
 void HostNoteRemoved(const HostName& name);
+
+// For messages, as UTF-8 a terminal shows as it is: a host path, and an
+// entry name as a listing gives it (on POSIX the host's bytes, UTF-8 kept
+// and every other byte as its code page 437 glyph).
+std::string HostPathForReading(const HostName& name);
+std::string HostEntryForReading(std::string_view entryName);
 
 // Drops what the back end keeps of directories, for tests that change them
 // behind the program's back.

@@ -6,7 +6,9 @@
 // use when it was read so soon after a change that a further change could
 // carry the same times; the program's own creates and deletes keep it
 // current. Times, not change reports: a directory on a network file system
-// is seen as a local one, whoever changes it.
+// is seen as a local one, whoever changes it. A component with bytes from
+// 80h up that no entry holds exactly is also found in its UTF-8 spelling
+// (cp437_names.h), for sites copied from DOS to UTF-8 file systems.
 #include "system/host_names.h"
 
 #include <dirent.h>
@@ -23,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "system/cp437.h"
+#include "system/cp437_names.h"
 #include "system/error_numbers.h"
 #include "system/error_numbers_posix.h"
 #include "system/host_files.h"
@@ -207,6 +211,57 @@ const Entry* FindBest(const Held& dir, std::string_view name) {
     return best;
 }
 
+// A component with bytes from 80h up that no entry holds exactly: the entry
+// of its UTF-8 spelling, else the first in byte order that is it ignoring
+// letter case in either spelling; null when none.
+const Entry* FindOtherSpelling(const Held& dir, std::string_view name) {
+    const std::string utf8 = Cp437AsUtf8(name);
+    auto [at, end] = dir.entries.equal_range(Folded(utf8));
+    for (; at != end; ++at) {
+        if (at->second.name == utf8) return &at->second;
+    }
+    const FoldedCp437Name folded = FoldCp437Name(name);
+    const Entry* best = nullptr;
+    for (const auto& [key, entry] : dir.entries) {
+        if (SameNameIgnoringCase(folded, entry.name) && (best == nullptr || entry.name < best->name)) best = &entry;
+    }
+    return best;
+}
+
+// The entry a component names; an ASCII component never goes past FindBest.
+const Entry* FindEntry(const Held& dir, std::string_view name) {
+    const Entry* best = FindBest(dir, name);
+    if ((best != nullptr && best->name == name) || !HoldsHighBytes(name)) return best;
+    return FindOtherSpelling(dir, name);
+}
+
+// StepUncached for a component with bytes from 80h up whose exact name does
+// not exist, by the rule of FindOtherSpelling.
+bool StepOtherSpelling(std::string& path, std::string_view component) {
+    std::string spelled = path;
+    Append(spelled, Cp437AsUtf8(component));
+    struct stat st;
+    if (::lstat(spelled.c_str(), &st) == 0) {
+        path = std::move(spelled);
+        return true;
+    }
+    const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string best;
+    bool found = false;
+    if (dirFd >= 0) {
+        const FoldedCp437Name folded = FoldCp437Name(component);
+        struct stat opened;
+        ReadEntries(dirFd, &opened, [&](std::string_view name, HostEntryKind) {
+            if (SameNameIgnoringCase(folded, name) && (!found || name < best)) {
+                best = std::string(name);
+                found = true;
+            }
+        });
+    }
+    Append(path, found ? std::string_view(best) : component);
+    return found;
+}
+
 // One component below `path` without a held listing: the exact name when it
 // exists, else the first entry equal to it ignoring case in byte order.
 // False when neither exists, and nothing below it can.
@@ -222,6 +277,7 @@ bool StepUncached(std::string& path, std::string_view component) {
         path = std::move(exact);
         return false;
     }
+    if (HoldsHighBytes(component)) return StepOtherSpelling(path, component);
     const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string best;
     bool found = false;
@@ -356,7 +412,7 @@ HostName HostNameOf(const DosName& name) {
         return mapped;
     }
     const Entry* found = nullptr;
-    if (leaf != "." && leaf != ".." && EnsureListing(*dir)) found = FindBest(*dir, leaf);
+    if (leaf != "." && leaf != ".." && EnsureListing(*dir)) found = FindEntry(*dir, leaf);
     mapped.leaf = found != nullptr ? found->name : leaf;
     mapped.path = dir->hostPath;
     Append(mapped.path, mapped.leaf);
@@ -447,6 +503,10 @@ void HostNoteRemoved(const HostName& name) {
     }
     RecordOwnChange(*dir);
 }
+
+std::string HostPathForReading(const HostName& name) { return Utf8Readable(name.path); }
+
+std::string HostEntryForReading(std::string_view entryName) { return Utf8Readable(entryName); }
 
 void HostForgetNames() { held.clear(); }
 

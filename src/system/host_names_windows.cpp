@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "system/cp437.h"
+#include "system/cp437_names.h"
 #include "system/host_names_windows.h"
 
 namespace {
@@ -112,6 +113,26 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     path += WideFromDosBytes(entryName);
     return NameOf(std::move(path));
 }
+
+// A path as it is written on Windows (without the long-form prefix), in
+// UTF-8.
+std::string HostPathForReading(const HostName& name) {
+    std::wstring path = name.path;
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        path = L"\\\\" + path.substr(8);
+    } else if (path.rfind(L"\\\\?\\", 0) == 0) {
+        path = path.substr(4);
+    }
+    if (path.empty()) return {};
+    const int size = static_cast<int>(path.size());
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, path.data(), size, utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+// Names from a listing are in the program's bytes already.
+std::string HostEntryForReading(std::string_view entryName) { return Cp437AsUtf8(entryName); }
 
 // Nothing of a directory is kept: Windows finds every name itself.
 void HostNoteCreated(const HostName&) {}

@@ -173,12 +173,6 @@ Lists Purged(Lists lists = {}) {
     return lists;
 }
 
-void Chmod(const TestSite& site, const std::string& relative, mode_t mode) {
-    ASSERT_EQ(::chmod(site.Path(relative).c_str(), mode), 0) << relative;
-}
-
-void Remove(const TestSite& site, const std::string& relative) { fs::remove_all(site.Path(relative)); }
-
 // Files, directories and rights that are not what the run expects.
 TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
     struct Case {
@@ -507,6 +501,12 @@ std::chrono::microseconds TimeOfNormalRun(const TestSite& site, const LongRun& r
     return took;
 }
 
+// The signals of a sweep are spread over the time of one normal run. When
+// the runs go slower or faster than that one did (under an emulator, on a
+// loaded machine), a sweep may miss the CDs; then it is done again, timed
+// afresh, up to this many times.
+constexpr int Sweeps = 3;
+
 ProgramRun SignalAfter(std::chrono::microseconds delay, int signalNumber) {
     ProgramRun program;
     program.whileRunning = [delay, signalNumber](int pid, int, int) {
@@ -523,18 +523,20 @@ TEST(Faults, BreakRequestAtAnyMomentKeepsEarlierListsWhole) {
     TestSite site;
     run.MakeSite(site);
     const Fingerprint database = FingerprintOf(site, DatabasePath);
-    const auto took = TimeOfNormalRun(site, run);
     constexpr int Points = 16;
     int midRun = 0;
-    for (int i = 0; i < Points; ++i) {
-        const auto delay = took * i / Points;
-        SCOPED_TRACE("SIGINT after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
-        run.ResetLists(site);
-        const Lists before = ListsIn(site, "LISTS");
-        const ProgramResult r = RunIn(site, SignalAfter(delay, SIGINT));
-        const int shown = CheckBreakOutcome(r, r.out, site, run, before);
-        if (shown > 0 && shown < run.cdCount) ++midRun;
-        EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
+    for (int sweep = 0; sweep < Sweeps && midRun == 0; ++sweep) {
+        const auto took = TimeOfNormalRun(site, run);
+        for (int i = 0; i < Points; ++i) {
+            const auto delay = took * i / Points;
+            SCOPED_TRACE("SIGINT after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
+            run.ResetLists(site);
+            const Lists before = ListsIn(site, "LISTS");
+            const ProgramResult r = RunIn(site, SignalAfter(delay, SIGINT));
+            const int shown = CheckBreakOutcome(r, r.out, site, run, before);
+            if (shown > 0 && shown < run.cdCount) ++midRun;
+            EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
+        }
     }
     EXPECT_GT(midRun, 0) << "no break landed between two CDs";
 }
@@ -547,54 +549,56 @@ TEST(Faults, KilledMidRunLeavesWholeLinesAndTheDatabaseUnchanged) {
     TestSite site;
     run.MakeSite(site);
     const Fingerprint database = FingerprintOf(site, DatabasePath);
-    const auto took = TimeOfNormalRun(site, run);
     constexpr int Points = 20;
     int amidLists = 0;   // kills that found the run writing its lists
-    for (int i = 0; i < Points; ++i) {
-        const auto delay = took * i / Points;
-        SCOPED_TRACE("SIGKILL after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
-        run.ResetLists(site);
-        const ProgramResult r = RunIn(site, SignalAfter(delay, SIGKILL));
-        EXPECT_TRUE(r.signal == SIGKILL || r.exitStatus == 0) << r.exitStatus << " " << r.err;
+    for (int sweep = 0; sweep < Sweeps && amidLists == 0; ++sweep) {
+        const auto took = TimeOfNormalRun(site, run);
+        for (int i = 0; i < Points; ++i) {
+            const auto delay = took * i / Points;
+            SCOPED_TRACE("SIGKILL after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
+            run.ResetLists(site);
+            const ProgramResult r = RunIn(site, SignalAfter(delay, SIGKILL));
+            EXPECT_TRUE(r.signal == SIGKILL || r.exitStatus == 0) << r.exitStatus << " " << r.err;
 
-        int newest = 0;           // the highest CD with a list of this run
-        int unfinished = 0;       // the CD of a list not (yet) as a finished run leaves it
-        int oldLeft = 0;          // lists of the earlier run the purge had not reached
-        for (const auto& [name, bytes] : ListsIn(site, "LISTS")) {
-            SCOPED_TRACE(name);
-            if (name == "cd0.lst") {
-                EXPECT_EQ(bytes, KeptFile);
-                continue;
+            int newest = 0;           // the highest CD with a list of this run
+            int unfinished = 0;       // the CD of a list not (yet) as a finished run leaves it
+            int oldLeft = 0;          // lists of the earlier run the purge had not reached
+            for (const auto& [name, bytes] : ListsIn(site, "LISTS")) {
+                SCOPED_TRACE(name);
+                if (name == "cd0.lst") {
+                    EXPECT_EQ(bytes, KeptFile);
+                    continue;
+                }
+                if (bytes == OldList) {
+                    ++oldLeft;
+                    continue;
+                }
+                std::smatch m;
+                ASSERT_TRUE(std::regex_match(name, m, std::regex("cd([1-9][0-9]*)\\.lst"))) << "a stray file";
+                const int cd = std::stoi(m[1]);
+                const std::string expected = ListBytes(run.cds, cd);
+                ASSERT_EQ(expected.compare(0, bytes.size(), bytes), 0) << "not a beginning of the list: " << bytes.substr(0, 100);
+                newest = std::max(newest, cd);
+                if (bytes != expected || expected.empty()) {
+                    EXPECT_EQ(unfinished, 0) << "a second unfinished list";
+                    unfinished = cd;
+                }
             }
-            if (bytes == OldList) {
-                ++oldLeft;
-                continue;
+            if (unfinished != 0) {
+                EXPECT_EQ(unfinished, newest) << "an unfinished list before the last";
             }
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(name, m, std::regex("cd([1-9][0-9]*)\\.lst"))) << "a stray file";
-            const int cd = std::stoi(m[1]);
-            const std::string expected = ListBytes(run.cds, cd);
-            ASSERT_EQ(expected.compare(0, bytes.size(), bytes), 0) << "not a beginning of the list: " << bytes.substr(0, 100);
-            newest = std::max(newest, cd);
-            if (bytes != expected || expected.empty()) {
-                EXPECT_EQ(unfinished, 0) << "a second unfinished list";
-                unfinished = cd;
+            if (newest != 0) {
+                EXPECT_EQ(oldLeft, 0) << "a list written before the purge was done";
+                if (r.signal == SIGKILL) ++amidLists;
             }
-        }
-        if (unfinished != 0) {
-            EXPECT_EQ(unfinished, newest) << "an unfinished list before the last";
-        }
-        if (newest != 0) {
-            EXPECT_EQ(oldLeft, 0) << "a list written before the purge was done";
-            if (r.signal == SIGKILL) ++amidLists;
-        }
-        for (int cd = 1; cd < newest; ++cd) {
-            const std::string expected = ListBytes(run.cds, cd);
-            if (!expected.empty()) {
-                EXPECT_EQ(site.ReadFile("LISTS/cd" + std::to_string(cd) + ".lst"), expected);
+            for (int cd = 1; cd < newest; ++cd) {
+                const std::string expected = ListBytes(run.cds, cd);
+                if (!expected.empty()) {
+                    EXPECT_EQ(site.ReadFile("LISTS/cd" + std::to_string(cd) + ".lst"), expected);
+                }
             }
+            EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
         }
-        EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
     }
     EXPECT_GT(amidLists, 0) << "no kill landed while the lists were written";
 }

@@ -1,5 +1,6 @@
 // The whole program on POSIX hosts only: a name kept byte for byte, a purged
-// link, and Ctrl+C (SIGINT) while the run is held by an unread pipe.
+// link, Ctrl+C (SIGINT) while the run is held by an unread pipe, and code
+// page 437 names found in their UTF-8 spelling.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -82,6 +83,29 @@ TEST(Run, BreakRequestBetweenCdsKeepsEarlierListsComplete) {
     EXPECT_EQ(static_cast<int>(lists.size()), shown);
     for (int cd = 1; cd <= shown; ++cd)
         EXPECT_EQ(site.ReadFile("LISTS/cd" + std::to_string(cd) + ".lst"), std::to_string(cd) + "\r\n");
+}
+
+// A site written on DOS, copied to a file system that spells names in UTF-8:
+// romlist.cfg names MÜSIK with the byte 9Ah, the host with C3 9C.
+TEST(Run, ADosSiteOnUtf8NamesRunsUnchanged) {
+    TestSite site;
+    site.WriteConfig("M\x9aSIK", "M\x9aSIK\\\x8e\x84 \xb3 LISTS", "2");
+    site.WriteDatabase({2, 0, 2, 1}, "M\u00dcSIK");
+    site.WriteFile("M\u00dcSIK/\u00e4\u00c4 \u2502 lists/CD2.LST", "old\r\n");
+
+    const ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(site.List("M\u00dcSIK/\u00e4\u00c4 \u2502 lists"), (std::vector<std::string>{"cd1.lst", "cd2.lst"}));
+    EXPECT_EQ(site.ReadFile("M\u00dcSIK/\u00e4\u00c4 \u2502 lists/cd2.lst"), "1\r\n3\r\n");
+}
+
+TEST(Run, TheExplanationShowsNamesAsTheirCodePage437Characters) {
+    TestSite site;
+    site.WriteConfig("BASE", "M\x9aSIK\x01\xb3", "1");
+    site.MakeDir("BASE/MWORK");
+    ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 76);
+    EXPECT_EQ(r.err, "romlist: error 76: path not found: M\u00dcSIK\u263a\u2502\\cd1.lst\n");
 }
 
 }  // namespace

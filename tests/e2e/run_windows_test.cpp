@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -182,6 +183,68 @@ TEST(WindowsRun, HighBytesInANameAreCodePage437) {
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
     EXPECT_TRUE(fs::exists(site.Root() / L"LIST\u00FC\u00DF" / L"cd1.lst"));
+}
+
+// The explanation shows a name as its code page 437 characters; Windows
+// itself refuses a control character in a name (64).
+TEST(WindowsRun, TheExplanationShowsNamesAsTheirCodePage437Characters) {
+    TestSite site;
+    site.WriteConfig("BASE", "M\x9aSIK\x01\xb3", "1");
+    site.MakeDir("BASE/MWORK");
+    ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 64);
+    EXPECT_EQ(r.err, "romlist: error 64: bad file name: M\u00dcSIK\u263a\u2502\\cd1.lst\r\n");
+}
+
+// The lines of an output, without their CR LF.
+std::vector<std::string> Lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        lines.push_back(out.substr(at, end - at));
+    }
+    return lines;
+}
+
+// --check on Windows: where the names lead, with the Windows paths; what
+// the purge would leave (a read-only and a hidden list); the outcome.
+TEST(WindowsRun, CheckTellsWhatARunWouldDo) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "3");
+    site.WriteDatabase({0, 2, 2, 3, 7});
+    for (const char* name : {"cd1.lst", "CD4.LST", "cd5.lst", "cd6.lst"}) {
+        site.WriteFile(std::string("LISTS/") + name, "old\r\n");
+    }
+    ::SetFileAttributesW(site.Path("LISTS/cd5.lst").c_str(), FILE_ATTRIBUTE_READONLY);
+    ::SetFileAttributesW(site.Path("LISTS/cd6.lst").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    const std::string root = site.Root().string();
+
+    ProgramRun run;
+    run.arguments = {"--check"};
+    ProgramResult r = RunIn(site, run);
+    ::SetFileAttributesW(site.Path("LISTS/cd5.lst").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(r.exitStatus, 0) << r.out;
+    const std::vector<std::string> lines = Lines(r.out);
+    for (const std::string& line : {
+             "base directory \"BASE\" -> \"" + root + "\\BASE\": exists, a directory",
+             "database \"BASE\\MWORK\\FAREA.DAT\" -> \"" + root + "\\BASE\\MWORK\\FAREA.DAT\": exists",
+             std::string("  20480 bytes: 5 records"),
+             "list directory \"LISTS\" -> \"" + root + "\\LISTS\": exists, a directory, writable",
+             std::string("  purge: would delete 2 old lists: CD4.LST cd1.lst"),
+             std::string("  purge: would leave 1 read-only file: cd5.lst"),
+             std::string("  purge: would leave 1 entry that is not a file: cd6.lst"),   // hidden
+             std::string("outcome: a run would go through: exit status 0")}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << r.out;
+    }
+    EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"CD4.LST", "cd1.lst", "cd5.lst", "cd6.lst"}));
+    EXPECT_FALSE(site.Exists("LISTS/cd2.lst"));
+
+    fs::remove_all(site.Path("BASE/MWORK"));
+    r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 76) << r.out;
+    EXPECT_NE(r.out.find("outcome: a run would stop with error 76 (path not found) opening FAREA.DAT"),
+              std::string::npos)
+        << r.out;
 }
 
 }  // namespace

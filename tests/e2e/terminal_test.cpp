@@ -130,7 +130,7 @@ TEST_P(PaneRun, ShowsTheScreenAndLeavesThePromptOnAFreshRow) {
     site.WriteDatabase({1, 2});
     if (c.listDir) site.MakeDir("LISTS");
 
-    const PaneScreen screen = RunInPane(c.width, c.height, site.Root().string(), {RomlistPath()});
+    const PaneScreen screen = RunInPane(c.width, c.height, site.Root().string(), TargetCommand(RomlistPath()));
     ASSERT_TRUE(screen.ok);
     ASSERT_EQ(static_cast<int>(screen.rows.size()), c.height);
     // The marker row holds the exit status, and " modes changed" when the
@@ -161,8 +161,9 @@ TEST(TerminalGlyphs, ControlAndHighBytesShowAsCodePage437Glyphs) {
     // One text of 160 bytes, wrapped by the console into rows of 32 cells,
     // then 7Fh on a row of its own. A raw control byte would move the cursor
     // or draw nothing, and break the rows.
-    const PaneScreen screen =
-        RunInPane(32, 8, dir.path(), {CONSOLE_WRITER_BINARY, Hex(0x00, 0x1F) + Hex(0x80, 0xFF), "7F"});
+    std::vector<std::string> command = TargetCommand(CONSOLE_WRITER_BINARY);
+    command.insert(command.end(), {Hex(0x00, 0x1F) + Hex(0x80, 0xFF), "7F"});
+    const PaneScreen screen = RunInPane(32, 8, dir.path(), command);
     ASSERT_TRUE(screen.ok);
     const std::vector<std::string> glyphs = {
         " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼",   // 00h-1Fh, 00h as a blank
@@ -189,7 +190,7 @@ TEST(TerminalBreak, CtrlCTypedMidRunEndsItQuietlyAndGivesTheModesBack) {
     site.MakeDir("LISTS");
 
     bool held = false;
-    const TerminalRun run = RunOnPseudoTerminal({RomlistPath()}, site.Root().string(), 80, 25,
+    const TerminalRun run = RunOnPseudoTerminal(TargetCommand(RomlistPath()), site.Root().string(), 80, 25,
                                                 [&](int pid, int master) {
                                                     held = WaitUntilOutputHeld(master, pid);
                                                     // Keys, Ctrl+C, more keys and Enter,
@@ -240,7 +241,7 @@ TEST(TerminalJobControl, CtrlZGivesTheShellItsModesAndFgTakesThemAgain) {
     site.WriteDatabase(cds);
     site.MakeDir("LISTS");
 
-    const StoppedJobRun job = RunStoppedAndContinued({RomlistPath()}, site.Root().string(), 80, 25);
+    const StoppedJobRun job = RunStoppedAndContinued(TargetCommand(RomlistPath()), site.Root().string(), 80, 25);
     ASSERT_TRUE(job.held) << "the run was not held mid-way";
     ASSERT_TRUE(job.stopped) << "Ctrl+Z did not stop the run";
     EXPECT_TRUE(job.modesGivenBack) << "the shell got the terminal in the run's modes";

@@ -461,6 +461,24 @@ TEST_F(FileAreaStore, SnapshotReadsEveryWholeRecordsCdNumber) {
     EXPECT_EQ(DatabaseBytes(), "");
 }
 
+// The inspection reads what the snapshot reads, and its length, but a
+// missing file stays missing.
+TEST_F(FileAreaStore, InspectionReadsTheSnapshotAndCreatesNothing) {
+    const std::string bytes = PatternRecord(3) + PatternRecord(-1, 2) + "tail";
+    WriteDatabase(bytes);
+    const StoreInspection inspection = InspectCdNumberSnapshot();
+    EXPECT_EQ(inspection.length, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(inspection.cdNumbers, (std::vector<std::int16_t>{3, -1}));
+    EXPECT_FALSE(StoreIsOpen());
+    EXPECT_FALSE(IsOpenHandle(1));
+
+    ASSERT_EQ(::unlink(DatabasePath().c_str()), 0);
+    HostForgetNames();
+    ExpectStoreError([] { InspectCdNumberSnapshot(); }, 53);
+    EXPECT_FALSE(StoreIsOpen());
+    EXPECT_EQ(::access(DatabasePath().c_str(), F_OK), -1);
+}
+
 // FAREA.DAT shrinks between the count and the read: 130 records of CD 1,
 // and the file "ends" after the first read of 64 records, by the read
 // fault of the handle table. The records past the cut are zero, not the

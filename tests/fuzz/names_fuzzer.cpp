@@ -1,24 +1,28 @@
 // Fuzz target: any bytes as a DOS name, mapped against a scratch directory
-// tree (mixed letter case, links, a loop, a FIFO) whose drives C:, D: and E:
-// lie inside it. The mapping must agree with the name's components ignoring
-// case, "." and ".." resolved in the text and never above a drive's root;
-// names that stay inside the tree are also created and removed again,
-// and patterns under Trash\ delete exactly their matches. The halves of the
-// input are a pattern and a name for the wildcard rule, checked against a
-// plain matcher.
+// tree (mixed letter case, names in UTF-8 and in code page 437 bytes, links,
+// a loop, a FIFO) whose drives C:, D: and E: lie inside it. The mapping must
+// be the one a plain walk of the tree by the naming rules gives, "." and ".."
+// resolved in the text and never above a drive's root; names that stay
+// inside the tree are also created and removed again, and patterns under
+// Trash\ delete exactly their matches. The halves of the input are a pattern
+// and a name for the wildcard rule, checked against a plain matcher.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_scratch.h"
+#include "system/cp437.h"
 #include "system/error_numbers.h"
 #include "system/delete_files.h"
 #include "system/dos_names.h"
@@ -55,8 +59,13 @@ void MakeFile(const std::string& path) {
 }
 
 void MakeTree(const std::string& root) {
-    for (const char* dir : {"Site/Lists", "Site/lists", "SITE", "MWORK", "Trash/cd2.lst"}) fs::create_directories(root + "/" + dir);
-    for (const char* file : {"Site/Lists/cd1.lst", "MWORK/FAREA.DAT", "file.txt"}) MakeFile(root + "/" + file);
+    for (const char* dir : {"Site/Lists", "Site/lists", "SITE", "MWORK", "Trash/cd2.lst", "M\u00dcSIK/Lists",
+                            "Site/M\x81SIK", "Site/\u00c7a", "Site/\u00e7A"})
+        fs::create_directories(root + "/" + dir);
+    for (const char* file : {"Site/Lists/cd1.lst", "MWORK/FAREA.DAT", "file.txt", "m\u00fcsik", "Site/m\u00dcsik",
+                             "Site/M\u00fcSIK", "Site/\u2502", "Site/X\u2502",
+                             "Site/X\xb4", "Site/\u00e0", "Site/x\u00c0"})
+        MakeFile(root + "/" + file);
     fs::create_directory_symlink("Site", root + "/link-to-site");
     fs::create_symlink("loop", root + "/loop");
     fs::create_symlink("nowhere", root + "/dangling");
@@ -129,6 +138,122 @@ Expected Expect(std::string_view name) {
     return e;
 }
 
+// Names in code page 437 and in UTF-8, plainly: as code points, with case
+// folded for ASCII letters and the eight letters the code page holds in
+// both cases.
+constexpr std::pair<char32_t, char32_t> CasePairs[] = {
+    {U'\u00c7', U'\u00e7'}, {U'\u00dc', U'\u00fc'}, {U'\u00c9', U'\u00e9'}, {U'\u00c4', U'\u00e4'},
+    {U'\u00c5', U'\u00e5'}, {U'\u00c6', U'\u00e6'}, {U'\u00d6', U'\u00f6'}, {U'\u00d1', U'\u00f1'},
+};
+
+char32_t FoldCodePoint(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c - U'A' + U'a';
+    for (const auto& [upper, lower] : CasePairs)
+        if (c == upper) return lower;
+    return c;
+}
+
+std::u32string FoldedFromCp437(std::string_view bytes) {
+    std::u32string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += FoldCodePoint(b < 0x80 ? char32_t(b) : Cp437CodePoint(b));
+    }
+    return out;
+}
+
+// Strict UTF-8; none when the bytes are not UTF-8.
+std::optional<std::u32string> FoldedFromUtf8(std::string_view bytes) {
+    std::u32string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                                 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size()) return std::nullopt;
+        char32_t c = length == 1 ? b : b & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+        out += FoldCodePoint(c);
+        i += length;
+    }
+    return out;
+}
+
+bool HighBytes(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::string Utf8Spelling(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80) out += c;
+        else out += Cp437Glyph(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+// Whether the entry is the component letter case aside: ASCII case only
+// for an ASCII component; in the code page 437 bytes or in UTF-8 for one
+// with bytes from 80h up.
+bool SameIgnoringCase(std::string_view component, std::string_view entry) {
+    if (!HighBytes(component)) return Folded(component) == Folded(entry);
+    const std::u32string folded = FoldedFromCp437(component);
+    return FoldedFromCp437(entry) == folded || FoldedFromUtf8(entry) == folded;
+}
+
+// The entry of `dir` the component names: the exact name, then (with bytes
+// from 80h up) its UTF-8 spelling, then the first in byte order that is it
+// ignoring case; none when there is none or `dir` cannot be listed.
+std::optional<std::string> Choose(const std::string& dir, const std::string& component) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    if (error) return std::nullopt;
+    auto has = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    if (has(component)) return component;
+    if (HighBytes(component) && has(Utf8Spelling(component))) return Utf8Spelling(component);
+    std::optional<std::string> best;
+    for (const std::string& name : names)
+        if (SameIgnoringCase(component, name) && (!best || name < *best)) best = name;
+    return best;
+}
+
+void Append(std::string& path, std::string_view component) {
+    if (path.empty() || path.back() != '/') path += '/';
+    path += component;
+}
+
+// The host path of a name, walked plainly: each component found by Choose
+// until one is not; that one and all after it (and "." and "..") as formed.
+std::string WalkPlainly(const Expected& e) {
+    std::string path = e.base;
+    bool searching = true;
+    for (const std::string& component : e.components) {
+        if (!searching || component == "." || component == "..") {
+            Append(path, component);
+            continue;
+        }
+        std::string exact = path;
+        Append(exact, component);
+        struct stat st;
+        if (::lstat(exact.c_str(), &st) == 0) {
+            path = exact;
+            continue;
+        }
+        const int lookError = errno;
+        const std::optional<std::string> chosen = lookError == ENOENT ? Choose(path, component) : std::nullopt;
+        Append(path, chosen ? *chosen : component);
+        searching = chosen.has_value();
+    }
+    return path;
+}
+
 std::string Joined(std::string base, const std::vector<std::string>& components, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         if (base.empty() || base.back() != '/') base += '/';
@@ -175,7 +300,7 @@ void CheckName(std::string_view name, const std::string& root) {
     Check(mapped.error == e.error, "the mapping's error", name);
     if (e.error != 0) return;
     const std::string exact = Joined(e.base, e.components, e.components.size());
-    Check(Folded(mapped.path) == Folded(exact), "the host path is the name's components, case aside", name);
+    Check(mapped.path == WalkPlainly(e), "the host path is the one a plain walk by the naming rules finds", name);
     struct stat st;
     if (::lstat(exact.c_str(), &st) == 0) Check(mapped.path == exact, "an exact existing path is kept as it is", name);
     if (!e.insideTree || e.components.empty()) return;
@@ -224,9 +349,9 @@ void CheckPattern(std::string_view pattern, const std::string& root) {
         return;
     }
     Check(parsed.directory.error == 0 && mapped.error == 0, "a good pattern maps", pattern);
-    const std::vector<std::string> dirComponents = Components(directory, e.relative);
-    Check(Folded(mapped.path) == Folded(Joined(e.base, dirComponents, dirComponents.size())),
-          "the pattern's directory", pattern);
+    Expected directoryPart = e;
+    directoryPart.components = Components(directory, e.relative);
+    Check(mapped.path == WalkPlainly(directoryPart), "the pattern's directory", pattern);
     Check(parsed.pattern == (component.empty() ? std::string("*") : component), "the pattern's last component", pattern);
 
     // Deletion inside Trash: exactly the matching files go, directories stay.

@@ -32,6 +32,7 @@ struct ProgramResult {
     std::string err;
 };
 
+// Runs the built romlist, or the host program at `path`.
 ProgramResult RunRomlist(const ProgramRun& run);
 ProgramResult RunProgram(const std::string& path, const ProgramRun& run);
 
@@ -40,3 +41,7 @@ extern const char* const LineEnd;
 
 // The built program's path.
 std::string RomlistPath();
+
+// The command that starts a program of this build: its path, after the
+// emulator and its options in a cross build.
+std::vector<std::string> TargetCommand(const std::string& path);

@@ -40,17 +40,9 @@ void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
     }
 }
 
-}  // namespace
-
-const char* const LineEnd = "\n";
-
-std::string RomlistPath() { return ROMLIST_BINARY; }
-
-ProgramResult RunRomlist(const ProgramRun& run) { return RunProgram(RomlistPath(), run); }
-
-ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
-    const bool dropToOther = run.unprivileged && RunningAsRoot();
-    const std::string path = dropToOther ? ReachableProgram(program) : program;
+// The command's words, then the run's arguments. `dropToOther`: the child
+// becomes the unprivileged user before the exec.
+ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramRun& run, bool dropToOther) {
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
 
@@ -73,10 +65,10 @@ ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
         }
         ::signal(SIGPIPE, SIG_DFL);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
         for (const std::string& a : run.arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(202);
     }
     ::close(outPipe[1]);
@@ -90,4 +82,29 @@ ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
     if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
+}
+
+}  // namespace
+
+const char* const LineEnd = "\n";
+
+std::string RomlistPath() { return ROMLIST_BINARY; }
+
+std::vector<std::string> TargetCommand(const std::string& path) {
+    std::vector<std::string> command = {ROMLIST_LAUNCHER};
+    command.push_back(path);
+    return command;
+}
+
+// As root a run where permissions must bite is user 65534's, with a copy of
+// the program that user can reach.
+ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
+    const bool dropToOther = run.unprivileged && RunningAsRoot();
+    return RunCommand({dropToOther ? ReachableProgram(program) : program}, run, dropToOther);
+}
+
+ProgramResult RunRomlist(const ProgramRun& run) {
+    const bool dropToOther = run.unprivileged && RunningAsRoot();
+    const std::string path = dropToOther ? ReachableProgram(RomlistPath()) : RomlistPath();
+    return RunCommand(TargetCommand(path), run, dropToOther);
 }

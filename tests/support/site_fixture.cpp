@@ -81,3 +81,9 @@ std::string NormalRunOutput(int cdCount) {
     for (int cd = 1; cd <= cdCount; ++cd) out += "Processing Offline CD # " + std::to_string(cd) + " " + LineEnd;
     return out + LineEnd + LineEnd + LineEnd + "Finished!" + LineEnd;
 }
+
+void Chmod(const TestSite& site, const std::string& relative, unsigned mode) {
+    std::filesystem::permissions(site.Path(relative), static_cast<std::filesystem::perms>(mode));
+}
+
+void Remove(const TestSite& site, const std::string& relative) { std::filesystem::remove_all(site.Path(relative)); }

@@ -42,6 +42,11 @@ private:
     std::filesystem::path root_;
 };
 
+// Sets the permission bits of a path of the site (throws when it cannot),
+// and removes a path of the site with all below it.
+void Chmod(const TestSite& site, const std::string& relative, unsigned mode);
+void Remove(const TestSite& site, const std::string& relative);
+
 // The console lines of a normal run in line mode with the given CD count,
 // each ended by LineEnd (run_program.h).
 std::string NormalRunOutput(int cdCount);

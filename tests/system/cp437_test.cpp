@@ -1,5 +1,5 @@
-// Tests of the code page 437 glyphs: known glyphs from every range, and that
-// no glyph can reach a terminal as a control byte.
+// Tests of the code page 437 glyphs: known glyphs from every range, that no
+// glyph can reach a terminal as a control byte, and texts made readable.
 #include "system/cp437.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +56,28 @@ TEST(Cp437Test, EveryByteButTheSpacesHasItsOwnGlyph) {
     std::set<std::string_view> glyphs;
     for (int b = 0; b < 256; ++b) glyphs.insert(Cp437Glyph(static_cast<unsigned char>(b)));
     EXPECT_EQ(glyphs.size(), 255u);   // 00h and 20h are both a space
+}
+
+TEST(Cp437Test, ReadableTexts) {
+    struct Case {
+        std::string bytes;
+        std::string dosName;   // Cp437Readable
+        std::string hostName;  // Utf8Readable
+    };
+    const Case cases[] = {
+        {"SITE\\LISTS", "SITE\\LISTS", "SITE\\LISTS"},
+        {"M\x9aSIK\x01", "M\u00dcSIK\u263a", "M\u00dcSIK\u263a"},
+        {"M\xc3\x9cSIK", "M\u251c\u00a3SIK", "M\u00dcSIK"},            // UTF-8 kept in a host name only
+        {"a\x1b[2Jb\x7f", "a\u2190[2Jb\u2302", "a\u2190[2Jb\u2302"},  // no escape reaches the terminal
+        {"\xc2\x9b" "1m", "\u252c\u00a21m", "\u252c\u00a21m"},         // nor a C1 control in UTF-8
+        {"\xe2\x94", "\u0393\u00f6", "\u0393\u00f6"},                  // a cut UTF-8 character
+        {"\xe0\x82\xa0", "\u03b1\u00e9\u00e1", "\u03b1\u00e9\u00e1"},   // an overlong one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(Cp437Readable(c.bytes), c.dosName);
+        EXPECT_EQ(Utf8Readable(c.bytes), c.hostName);
+    }
 }
 
 }  // namespace

@@ -29,15 +29,7 @@
 namespace {
 
 // The host name of a DOS name, or its refusal.
-HostName MappedName(std::string_view dosName) {
-    const DosName parts = ParseDosName(dosName);
-    if (parts.error != 0) {
-        HostName refused;
-        refused.error = parts.error;
-        return refused;
-    }
-    return HostNameOf(parts);
-}
+HostName MappedName(std::string_view dosName) { return HostNameOfDos(dosName); }
 
 std::string Upper(std::string text) {
     for (char& c : text) {
@@ -172,6 +164,55 @@ TEST_F(HostNamesTest, DotAndDotDotAreResolvedInTheNameBeforeAnyLookup) {
         ASSERT_EQ(mapped.error, 0);
         EXPECT_EQ(mapped.path.starts_with("./") ? mapped.path.substr(2) : mapped.path, expected);
     }
+}
+
+// DOS names from code page 437 on a host that spells names in UTF-8. Each
+// case is a directory of its own holding the entries (directories, so that
+// the component is looked up both as a leaf of a held listing and on the way
+// to a name below it).
+TEST_F(HostNamesTest, Cp437ComponentsFindTheirUtf8Spelling) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> entries;
+        std::string component;   // code page 437 bytes
+        std::string found;       // the entry it names; "" when none, the bytes kept
+    };
+    const Case cases[] = {
+        {"9Ah finds upper case", {"MÜSIK"}, "M\x9aSIK", "MÜSIK"},
+        {"9Ah finds lower case", {"müsik"}, "M\x9aSIK", "müsik"},
+        {"81h finds upper case", {"MÜSIK"}, "M\x81SIK", "MÜSIK"},
+        {"the exact bytes win", {"MÜSIK", "müsik", "M\x9aSIK"}, "M\x9aSIK", "M\x9aSIK"},
+        {"then the exact UTF-8 spelling", {"MÜSIK", "müsik"}, "m\x81sik", "müsik"},
+        {"then the first in byte order", {"müsik", "MÜSIK", "Müsik"}, "M\x81SIK", "MÜSIK"},
+        {"case in the code page 437 spelling", {"m\x81sik"}, "M\x9aSIK", "m\x81sik"},
+        {"every pair of letters", {"çüéäåæöñ"}, "\x80\x9a\x90\x8e\x8f\x92\x99\xa5", "çüéäåæöñ"},
+        {"and back", {"ÇÜÉÄÅÆÖÑ"}, "\x87\x81\x82\x84\x86\x91\x94\xa4", "ÇÜÉÄÅÆÖÑ"},
+        {"a box line is only itself", {"X┤", "X|", "X\xb4"}, "X\xb3", ""},
+        {"a box line finds its own spelling", {"X┤", "X│"}, "x\xb3", "X│"},
+        {"a letter whose other case is not in the code page", {"À"}, "\x85", ""},
+        {"finds its own spelling", {"À", "à"}, "\x85", "à"},
+        {"none at all", {"MUSIK", "M?SIK"}, "M\x9aSIK", ""},
+        {"an ASCII name folds ASCII only", {"müsik", "MUSI\u212A", "Mu\xcc\x88sik"}, "MUSIK", ""},
+        {"and finds as before", {"müsik", "MUSIK", "Musik"}, "musik", "MUSIK"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = "Case" + std::to_string(++n);
+        for (const std::string& entry : c.entries) root.MakeDir(dir + "/" + entry);
+        const std::string formed = "C:\\" + Upper(dir) + "\\" + c.component;
+        const std::string expected = "<C>/" + dir + "/" + (c.found.empty() ? c.component : c.found);
+        EXPECT_EQ(Mapped(formed), expected);
+        HostForgetNames();
+        EXPECT_EQ(Mapped(formed + "\\X"), expected + "/X");
+    }
+
+    // A file that does not exist is created in the bytes it was formed in.
+    OpenOutcome created = CreateOrEmptyFile("C:\\CASE1\\N\x9aU.TXT");
+    ASSERT_EQ(created.error, 0);
+    CloseFile(created.handle);
+    EXPECT_TRUE(root.Exists("Case1/N\x9aU.TXT"));
+    EXPECT_FALSE(root.Exists("Case1/NÜU.TXT"));
 }
 
 TEST_F(HostNamesTest, DriveRootMayEndInSeparator) {

@@ -1,0 +1,321 @@
+// romlist --check over a table of sites: the lines that tell what a run would
+// do, the exit status a run then really ends with, and that the check
+// changed no file's bytes, times or presence anywhere in the site.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/site_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* DatabasePath = "BASE/MWORK/FAREA.DAT";
+
+// What every path of a tree looks like from outside: kind, mode, bytes and
+// times (access times aside: reading is allowed).
+struct PathState {
+    mode_t mode = 0;
+    std::string bytes;
+    std::int64_t mtime = 0, ctime = 0;
+    bool operator==(const PathState&) const = default;
+};
+using TreeState = std::map<std::string, PathState>;
+
+// The paths whose state differs, for the failure message.
+std::string Changes(const TreeState& before, const TreeState& after) {
+    std::string changes;
+    for (const auto& [path, state] : before) {
+        const auto now = after.find(path);
+        if (now == after.end()) changes += path + ": gone\n";
+        else if (!(now->second == state)) changes += path + ": changed\n";
+    }
+    for (const auto& [path, state] : after) {
+        if (!before.contains(path)) changes += path + ": new\n";
+    }
+    return changes;
+}
+
+std::int64_t Nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+TreeState StateOf(const TestSite& site) {
+    TreeState tree;
+    const auto note = [&](const fs::path& path) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) return;
+        PathState& state = tree[fs::relative(path, site.Root()).string()];
+        state = PathState{st.st_mode, {}, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+        if (S_ISREG(st.st_mode)) state.bytes = site.ReadFile(fs::relative(path, site.Root()).string());
+    };
+    note(site.Root());
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(site.Root(), error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        note(it->path());
+    }
+    return tree;
+}
+
+// Sets every modification time of the tree far back, so that any change by
+// the check shows however coarse the file system's clock is.
+void AgeTree(const TestSite& site) {
+    const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+    std::vector<fs::path> paths{site.Root()};
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(site.Root(), error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        paths.push_back(it->path());
+    }
+    for (const fs::path& path : paths) ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+ProgramResult RunIn(const TestSite& site, ProgramRun run) {
+    run.directory = site.Root().string();
+    return RunRomlist(run);
+}
+
+// The site most cases start from: three CDs with records, records on no CD
+// of every kind, and lists of an earlier run beside a file the purge keeps.
+void MakeStandardSite(const TestSite& site) {
+    site.WriteConfig("BASE", "LISTS", "3");
+    site.WriteDatabase({1, 2, 3, 2, 0, 3, 1, 7, 2, -1});
+    for (const char* name : {"cd1.lst", "cd2.lst", "cd12.lst", "CD4.LST"}) site.WriteFile(std::string("LISTS/") + name, "old\r\n");
+    site.WriteFile("LISTS/cd0.lst", "keep\r\n");
+}
+
+TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const TestSite&)> arrange;   // on the standard site
+        bool unprivileged;                               // permissions must bite: as user 65534 when root
+        int status;                                      // of the check, and of the run after it
+        std::vector<std::string> lines;                  // lines the check prints, each whole
+        std::vector<std::pair<std::string, std::string>> environment = {};
+    };
+    const std::string standardLists = "  lists: 3 of 3 CDs would get one; the largest is CD 2 with 3 records";
+    const std::string standardPurge = "  purge: would delete 4 old lists: CD4.LST cd1.lst cd12.lst cd2.lst";
+    const Case cases[] = {
+        {"a good site", [](const TestSite&) {}, false, 0,
+         {"romlist.cfg line 1: \"BASE\"", "romlist.cfg line 2: \"LISTS\"", "romlist.cfg line 3: \"3\"", "CD count: 3",
+          "base directory \"BASE\" -> \"./BASE\": exists, a directory",
+          "database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": exists",
+          "  40960 bytes: 10 records", standardLists, "  records on no CD: 3", "    with CD 0: 1 (record 5)",
+          "    with a CD below 0: 1 (record 10)", "    with a CD above 3: 1 (record 8)",
+          "list directory \"LISTS\" -> \"./LISTS\": exists, a directory, writable", standardPurge,
+          "outcome: a run would go through: exit status 0"}},
+        {"a site on a drive, FAREA.DAT with a partial record",
+         [](const TestSite& s) {
+             s.WriteConfig("C:\\base", "c:/lists/", "12 CDs");
+             s.WriteFile(DatabasePath, s.ReadFile(DatabasePath) + "xyz");
+         },
+         false, 0,
+         {"romlist.cfg line 3: \"12 CDs\"", "CD count: 12",
+          "database \"C:\\base\\MWORK\\FAREA.DAT\" -> \"<site>/BASE/MWORK/FAREA.DAT\": exists",
+          "  40963 bytes: 10 records and a partial record of 3 bytes after them, which is not read",
+          "  lists: 4 of 12 CDs would get one; the largest is CD 2 with 3 records", "  records on no CD: 2",
+          "list directory \"c:/lists/\" -> \"<site>/LISTS\": exists, a directory, writable"},
+         {{"DOS_DRIVE_C", "<site>"}}},
+        {"many records on no CD",
+         [](const TestSite& s) { s.WriteDatabase({0, 5, 0, -3, 0, 0, 1, 0, 0, 9, -1}); }, false, 0,
+         {"  lists: 1 of 3 CDs would get one; the largest is CD 1 with 1 record", "  records on no CD: 10",
+          "    with CD 0: 6 (records 1 3 5 6 8 and 1 more)", "    with a CD below 0: 2 (records 4 11)",
+          "    with a CD above 3: 2 (records 2 10)"}},
+        {"MWORK missing", [](const TestSite& s) { Remove(s, "BASE/MWORK"); }, false, 76,
+         {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: no \"MWORK\" in \"./BASE\"",
+          standardPurge,
+          "outcome: a run would stop with error 76 (path not found) opening FAREA.DAT, after the purge: exit status 76"}},
+        {"MWORK is a file",
+         [](const TestSite& s) {
+             Remove(s, "BASE/MWORK");
+             s.WriteFile("BASE/MWORK", "");
+         },
+         false, 76,
+         {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: \"./BASE/MWORK\" is not a "
+          "directory"}},
+        {"FAREA.DAT missing: a run creates it", [](const TestSite& s) { Remove(s, DatabasePath); }, false, 0,
+         {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: no \"FAREA.DAT\" in "
+          "\"./BASE/MWORK\"",
+          "  a run would create it empty: no records", "  lists: none of the 3 CDs would get one",
+          "  records on no CD: 0", "outcome: a run would go through: exit status 0"}},
+        {"FAREA.DAT missing and MWORK not writable",
+         [](const TestSite& s) {
+             Remove(s, DatabasePath);
+             Chmod(s, "BASE/MWORK", 0555);
+         },
+         true, 75,
+         {"  a run would create it empty, but may not: error 75 (access denied)",
+          "outcome: a run would stop with error 75 (access denied) creating FAREA.DAT, after the purge: exit status "
+          "75"}},
+        {"FAREA.DAT read-only in a read-only MWORK: read",
+         [](const TestSite& s) {
+             Chmod(s, DatabasePath, 0444);
+             Chmod(s, "BASE/MWORK", 0555);
+         },
+         true, 0, {"  40960 bytes: 10 records", standardLists, "outcome: a run would go through: exit status 0"}},
+        {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75,
+         {"  cannot be read: error 75 (access denied)"}},
+        {"FAREA.DAT is a directory",
+         [](const TestSite& s) {
+             Remove(s, DatabasePath);
+             s.MakeDir(DatabasePath);
+         },
+         false, 75,
+         {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": exists, a directory"}},
+        {"a drive without DOS_DRIVE_", [](const TestSite& s) { s.WriteConfig("Q:\\BASE", "LISTS", "3"); }, false, 68,
+         {"base directory \"Q:\\BASE\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
+          "database \"Q:\\BASE\\MWORK\\FAREA.DAT\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
+          standardPurge,
+          "outcome: a run would stop with error 68 (drive not available) opening FAREA.DAT, after the purge: exit "
+          "status 68"},
+         {{"DOS_DRIVE_Q", ""}}},
+        {"the list directory on a drive without DOS_DRIVE_",
+         [](const TestSite& s) { s.WriteConfig("BASE", "Q:\\LISTS", "3"); }, false, 68,
+         {"list directory \"Q:\\LISTS\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
+          "  purge: would delete no old list",
+          "outcome: a run would stop with error 68 (drive not available) at CD 1 (cd1.lst), after the purge: exit "
+          "status 68"},
+         {{"DOS_DRIVE_Q", ""}}},
+        {"the list directory missing", [](const TestSite& s) { Remove(s, "LISTS"); }, false, 76,
+         {"list directory \"LISTS\" -> \"./LISTS\": missing: no \"LISTS\" in \".\"",
+          "outcome: a run would stop with error 76 (path not found) at CD 1 (cd1.lst), after the purge: exit status "
+          "76"}},
+        {"an invalid count", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", "0"); }, false, 1,
+         {"CD count: 0, invalid: it must be 1 to 9999", "  purge: none, a run ends before it",
+          "outcome: a run would end at the CD count, showing INVALID ROMLIST.CFG FILE!!! and touching nothing: exit "
+          "status 1"}},
+        {"a count beyond 16 bits", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", "70000"); }, false, 1,
+         {"CD count: invalid: line 3 reads as a number beyond -32768 to 32767"}},
+        {"an invalid count with MWORK missing: the count comes first",
+         [](const TestSite& s) {
+             s.WriteConfig("BASE", "LISTS", "10000");
+             Remove(s, "BASE/MWORK");
+         },
+         false, 1, {"CD count: 10000, invalid: it must be 1 to 9999"}},
+        {"no romlist.cfg", [](const TestSite& s) { Remove(s, "romlist.cfg"); }, false, 53,
+         {"romlist.cfg: error 53 (file not found)",
+          "outcome: a run would stop with error 53 (file not found) reading romlist.cfg, touching nothing: exit "
+          "status 53"}},
+        {"romlist.cfg ends early", [](const TestSite& s) { s.WriteConfigBytes("BASE\r\nLISTS"); }, false, 62,
+         {"romlist.cfg: error 62 (input past end)"}},
+        {"a read-only old list", [](const TestSite& s) { Chmod(s, "LISTS/cd2.lst", 0444); }, true, 75,
+         {"  purge: would delete 3 old lists: CD4.LST cd1.lst cd12.lst", "  purge: would leave 1 read-only file: cd2.lst",
+          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
+        {"a read-only old list in capitals, above the count",
+         [](const TestSite& s) { Chmod(s, "LISTS/CD4.LST", 0444); }, true, 0,
+         {"  purge: would leave 1 read-only file: CD4.LST", "outcome: a run would go through: exit status 0"}},
+        {"the list directory not writable",
+         [](const TestSite& s) {
+             Remove(s, "LISTS/cd1.lst");
+             Remove(s, "LISTS/cd2.lst");
+             Chmod(s, "LISTS", 0555);
+         },
+         true, 75,
+         {"list directory \"LISTS\" -> \"./LISTS\": exists, a directory, not writable: error 75 (access denied)",
+          "  purge: would delete no old list",
+          "  purge: would leave 2 files it may not remove from the directory: CD4.LST cd12.lst",
+          "outcome: a run would stop with error 75 (access denied) at CD 1 (cd1.lst), after the purge: exit status 75"}},
+        {"the list directory not writable, its old lists are: rewritten up to CD 3",
+         [](const TestSite& s) {
+             s.WriteFile("LISTS/cd3.lst", "old\r\n");
+             s.WriteConfig("BASE", "LISTS", "4");
+             Chmod(s, "LISTS", 0555);
+         },
+         true, 75,
+         {"outcome: a run would stop with error 75 (access denied) at CD 4 (cd4.lst, empty and removed again), "
+          "after the purge: exit status 75"}},
+        {"a list name is a directory",
+         [](const TestSite& s) {
+             Remove(s, "LISTS/cd2.lst");
+             s.MakeDir("LISTS/cd2.lst");
+         },
+         false, 75,
+         {"  purge: would leave 1 entry that is not a file: cd2.lst",
+          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
+        {"a list name is a FIFO nobody reads",
+         [](const TestSite& s) {
+             Remove(s, "LISTS/cd2.lst");
+             ASSERT_EQ(::mkfifo(s.Path("LISTS/cd2.lst").c_str(), 0644), 0);
+         },
+         false, 68,
+         {"outcome: a run would stop with error 68 (drive not available) at CD 2 (cd2.lst), after the purge: exit "
+          "status 68"}},
+        {"a DOS site copied to UTF-8 names",
+         [](const TestSite& s) {
+             fs::rename(s.Path("BASE"), s.Path("M\u00dcSIK"));
+             fs::rename(s.Path("LISTS"), s.Path("m\u00fcsik \u2502 lists"));
+             s.WriteConfig("M\x9aSIK", "M\x81SIK \xb3 LISTS", "3");
+         },
+         false, 0,
+         {"romlist.cfg line 1: \"M\u00dcSIK\"", "romlist.cfg line 2: \"M\u00fcSIK \u2502 LISTS\"",
+          "database \"M\u00dcSIK\\MWORK\\FAREA.DAT\" -> \"./M\u00dcSIK/MWORK/FAREA.DAT\": exists",
+          "list directory \"M\u00fcSIK \u2502 LISTS\" -> \"./m\u00fcsik \u2502 lists\": exists, a directory, writable",
+          standardPurge, "outcome: a run would go through: exit status 0"}},
+        {"control bytes and a name not found",
+         [](const TestSite& s) { s.WriteConfig("BASE", "LI\x01STS\x9a", "3"); }, false, 76,
+         {"romlist.cfg line 2: \"LI\u263aSTS\u00dc\"",
+          "list directory \"LI\u263aSTS\u00dc\" -> \"./LI\u263aSTS\u00dc\": missing: no \"LI\u263aSTS\u00dc\" in "
+          "\".\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSite site;
+        MakeStandardSite(site);
+        c.arrange(site);
+        if (c.unprivileged) site.GiveToUnprivileged();
+        AgeTree(site);
+        const TreeState before = StateOf(site);
+
+        ProgramRun run;
+        run.unprivileged = c.unprivileged;
+        for (auto [name, value] : c.environment) {
+            if (value == "<site>") value = site.Root().string();
+            run.environment.emplace_back(name, value);
+        }
+        run.arguments = {"--check"};
+        const ProgramResult check = RunIn(site, run);
+        EXPECT_EQ(check.exitStatus, c.status) << check.out << check.err;
+        EXPECT_EQ(check.err, "");
+        std::string out = check.out;
+        for (std::size_t at; (at = out.find(site.Root().string())) != std::string::npos;)
+            out.replace(at, site.Root().string().size(), "<site>");
+        const std::vector<std::string> lines = LinesOf(out);
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "no line\n" << line << "\nin\n" << out;
+        }
+        EXPECT_EQ(Changes(before, StateOf(site)), "");
+
+        // The run then ends as the check said.
+        run.arguments.clear();
+        EXPECT_EQ(RunIn(site, run).exitStatus, c.status);
+    }
+}
+
+TEST(Check, IsInTheUsage) {
+    TestSite site;
+    ProgramRun run;
+    run.arguments = {"--help"};
+    const ProgramResult help = RunIn(site, run);
+    EXPECT_NE(help.out.find("Usage: romlist [--check | --help | --version]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n--check reads romlist.cfg"), std::string::npos) << help.out;
+}
+
+}  // namespace
