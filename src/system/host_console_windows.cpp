@@ -1,8 +1,8 @@
 // The console back ends over standard output on Windows. When standard
 // output is a console, the screen is the console's window (not its whole
 // buffer): cells are written at the console's own cursor as code page 437
-// glyphs, the window scrolls by itself, and the output mode and cursor are
-// given back at the end. Elsewhere (a file, a pipe) line mode writes the
+// glyphs, scrolling moves the window's rows up in place, and the output mode
+// and a visible cursor are given back at the end. Elsewhere (a file, a pipe) line mode writes the
 // bytes as they are, a line end as CR LF.
 #include "system/host_console.h"
 
