@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 # Each suite: the script that runs it, and what it needs, as
 # "package:test" pairs; a test is a command name or an absolute file path.
 declare -A script needs
-order=(native sanitize fuzz arm64 package)
+order=(native sanitize fuzz arm64 windows package)
 script[native]=tests/suites/native.sh
 needs[native]="cmake:cmake g++:g++ libgtest-dev:/usr/include/gtest/gtest.h tmux:tmux"
 script[sanitize]=tests/suites/sanitize.sh
@@ -23,6 +23,8 @@ script[fuzz]=tests/suites/fuzz.sh
 needs[fuzz]="cmake:cmake clang-16:clang++-16 libclang-rt-16-dev:/usr/lib/llvm-16/lib/clang/16/lib/linux/libclang_rt.fuzzer-x86_64.a"
 script[arm64]=tests/suites/arm64.sh
 needs[arm64]="cmake:cmake g++-aarch64-linux-gnu:aarch64-linux-gnu-g++ qemu-user:qemu-aarch64 googletest:/usr/src/googletest/CMakeLists.txt tmux:tmux"
+script[windows]=tests/suites/windows.sh
+needs[windows]="cmake:cmake g++-mingw-w64-x86-64:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64 googletest:/usr/src/googletest/CMakeLists.txt tmux:tmux"
 # The Windows zip is checked when the windows suite ran first.
 script[package]=tests/suites/package.sh
 needs[package]="cmake:cmake g++:g++ dpkg-dev:dpkg-shlibdeps lintian:lintian man-db:man mandoc:mandoc groff-base:groff gzip:gzip zip:zip unzip:unzip"
