@@ -51,11 +51,7 @@ TEST(Run, PurgeRemovesALinkNotItsTarget) {
 TEST(Run, BreakRequestBetweenCdsKeepsEarlierListsComplete) {
     constexpr int CdCount = 9999;   // far more progress text than a pipe holds
     TestSite site;
-    std::vector<std::int16_t> cds;
-    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd));
-    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
-    site.WriteDatabase(cds);
-    site.MakeDir("LISTS");
+    MakeOneRecordPerCdSite(site, CdCount);   // every CD done leaves its list
 
     ProgramRun run;
     run.whileRunning = [](int pid, int outFd, int) {

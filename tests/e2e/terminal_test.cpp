@@ -183,11 +183,7 @@ TEST(TerminalGlyphs, ControlAndHighBytesShowAsCodePage437Glyphs) {
 TEST(TerminalBreak, CtrlCTypedMidRunEndsItQuietlyAndGivesTheModesBack) {
     constexpr int CdCount = 9999;   // far more output than the terminal holds unread
     TestSite site;
-    std::vector<std::int16_t> cds;   // one record on every CD: each CD done leaves its list
-    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd));
-    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
-    site.WriteDatabase(cds);
-    site.MakeDir("LISTS");
+    MakeOneRecordPerCdSite(site, CdCount);   // every CD done leaves its list
 
     bool held = false;
     const TerminalRun run = RunOnPseudoTerminal(TargetCommand(RomlistPath()), site.Root().string(), 80, 25,
@@ -235,11 +231,7 @@ TEST(TerminalBreak, CtrlCTypedMidRunEndsItQuietlyAndGivesTheModesBack) {
 TEST(TerminalJobControl, CtrlZGivesTheShellItsModesAndFgTakesThemAgain) {
     constexpr int CdCount = 9999;   // far more output than the terminal holds unread
     TestSite site;
-    std::vector<std::int16_t> cds;
-    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd));
-    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
-    site.WriteDatabase(cds);
-    site.MakeDir("LISTS");
+    MakeOneRecordPerCdSite(site, CdCount);   // every CD done leaves its list
 
     const StoppedJobRun job = RunStoppedAndContinued(TargetCommand(RomlistPath()), site.Root().string(), 80, 25);
     ASSERT_TRUE(job.held) << "the run was not held mid-way";

@@ -87,3 +87,11 @@ void Chmod(const TestSite& site, const std::string& relative, unsigned mode) {
 }
 
 void Remove(const TestSite& site, const std::string& relative) { std::filesystem::remove_all(site.Path(relative)); }
+
+void MakeOneRecordPerCdSite(const TestSite& site, int cdCount) {
+    std::vector<std::int16_t> cds;
+    for (int cd = 1; cd <= cdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd));
+    site.WriteConfig("BASE", "LISTS", std::to_string(cdCount));
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+}

@@ -42,6 +42,10 @@ private:
     std::filesystem::path root_;
 };
 
+// A site with one record on every CD from 1 to cdCount (record n on CD n),
+// so that every CD done leaves its list, and an empty list directory LISTS.
+void MakeOneRecordPerCdSite(const TestSite& site, int cdCount);
+
 // Sets the permission bits of a path of the site (throws when it cannot),
 // and removes a path of the site with all below it.
 void Chmod(const TestSite& site, const std::string& relative, unsigned mode);
