@@ -1,6 +1,5 @@
 // The purge of old lists in process, where the host's permissions make a
 // list read-only for an unprivileged user.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -16,19 +15,6 @@
 
 namespace {
 
-// The names in a host directory, in the directory's own order.
-std::vector<std::string> NamesInOrder(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return names;
-    while (struct dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-    return names;
-}
-
 // Several lists share the pattern cd1*.lst, and the one the purge meets
 // first is read-only: the purge passes over it and deletes the others.
 TEST(PurgeOldLists, GoesOnPastAReadOnlyList) {
@@ -41,7 +27,7 @@ TEST(PurgeOldLists, GoesOnPastAReadOnlyList) {
     }
     GiveToUnprivileged(root.path().c_str());
     GiveToUnprivileged(lists.c_str());
-    const std::vector<std::string> order = NamesInOrder(lists);
+    const std::vector<std::string> order = NamesInDirectory(lists);
     ASSERT_EQ(order.size(), 5u);
     for (const std::string& name : order) GiveToUnprivileged((lists + "/" + name).c_str());
     ASSERT_EQ(::chmod((lists + "/" + order.front()).c_str(), 0444), 0);
@@ -52,7 +38,7 @@ TEST(PurgeOldLists, GoesOnPastAReadOnlyList) {
     });
     ::unsetenv("DOS_DRIVE_C");
     ASSERT_EQ(status, 0) << "cannot run as user " << UnprivilegedId;
-    EXPECT_EQ(NamesInOrder(lists), std::vector<std::string>{order.front()});
+    EXPECT_EQ(NamesInDirectory(lists), std::vector<std::string>{order.front()});
 }
 
 }  // namespace

@@ -70,3 +70,11 @@ std::string ScratchDir::MakeDir(std::string_view relative) const {
     if (error) ADD_FAILURE() << "cannot make directory " << full << ": " << error.message();
     return full;
 }
+
+std::vector<std::string> NamesInDirectory(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    return names;
+}

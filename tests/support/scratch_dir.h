@@ -5,10 +5,15 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Makes a new directory with a unique name beginning with `prefix` in the
 // host's directory for temporary files; returns its canonical path.
 std::filesystem::path MakeTemporaryDirectory(std::string_view prefix);
+
+// The names in a host directory, in the directory's own order ("." and ".."
+// never); none when it cannot be read.
+std::vector<std::string> NamesInDirectory(const std::string& dir);
 
 class ScratchDir {
 public:

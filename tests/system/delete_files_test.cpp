@@ -2,7 +2,6 @@
 // the service that ends the run on failure.
 #include "system/delete_files.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,15 +25,8 @@ namespace {
 
 // The names in a host directory.
 std::set<std::string> Names(const std::string& dir) {
-    std::set<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return names;
-    while (struct dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(d);
-    return names;
+    const std::vector<std::string> names = NamesInDirectory(dir);
+    return {names.begin(), names.end()};
 }
 
 // Makes drive C the given directory, holding target.dat and Lists with
@@ -146,15 +138,8 @@ protected:
         for (int n = 1; n <= 5; ++n) root.WriteFile("Lists/cd" + std::to_string(n) + ".lst", "x");
         GiveToUnprivileged(root.path().c_str());
         GiveToUnprivileged(lists.c_str());
-        DIR* d = ::opendir(lists.c_str());
-        ASSERT_NE(d, nullptr);
-        while (struct dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            order.push_back(name);
-            GiveToUnprivileged((lists + "/" + name).c_str());
-        }
-        ::closedir(d);
+        order = NamesInDirectory(lists);
+        for (const std::string& name : order) GiveToUnprivileged((lists + "/" + name).c_str());
         ASSERT_EQ(order.size(), 5u);
         readOnly = order[2];
         ::chmod((lists + "/" + readOnly).c_str(), 0444);
