@@ -45,22 +45,23 @@ Text PurgePattern(std::string_view listDir, int digit) {
     return Text(listDir) + "\\cd" + static_cast<char>('0' + digit) + "*.lst";
 }
 
-FileHandle CreateList(std::string_view name) {
+ListFile CreateList(std::string_view name) {
     OpenOutcome opened = CreateOrEmptyFile(name);
     if (opened.error != 0) ErrorStop(opened.error, name);
-    return opened.handle;
+    return ListFile{TextOutputFile(opened.handle)};
 }
 
-void AppendRecordNumber(FileHandle list, std::int64_t recordNumber, std::string_view name) {
+void AppendRecordNumber(ListFile& list, std::int64_t recordNumber, std::string_view name) {
     // The bare digits, as DecimalText gives them without its sign space.
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, recordNumber).ptr;
-    WriteTextLine(list, std::string_view(digits, static_cast<std::size_t>(end - digits)), name);
+    WriteTextLine(list.text, std::string_view(digits, static_cast<std::size_t>(end - digits)), name);
 }
 
-void CloseList(FileHandle list) {
-    TruncateAtPosition(list);
-    CloseFile(list);
+void CloseList(ListFile& list, std::string_view name) {
+    FlushTextLines(list.text, name);
+    TruncateAtPosition(list.text.handle);
+    CloseFile(list.text.handle);
 }
 
 void RemoveList(std::string_view name) { DeleteFiles(name); }
