@@ -2,19 +2,23 @@
 // creation to removal.
 #include "catalogue/cd_list_files.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "dos/console.h"
 #include "dos/delete_files.h"
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
-#include "dos/number_text.h"
 #include "dos/text_line.h"
 #include "host/lock.h"
 #include "host/names.h"
 
 Text ListFileName(std::string_view listDir, std::int64_t cd) {
-    return JoinText(listDir, "\\cd" + TrimSpacesLeft(DecimalText(cd)) + ".lst");
+    // "\cd", the number's digits (DecimalText without its sign space), ".lst".
+    char leaf[32] = "\\cd";
+    char* end = std::to_chars(leaf + 3, leaf + sizeof leaf - 4, cd).ptr;
+    end = std::copy_n(".lst", 4, end);
+    return JoinText(listDir, std::string_view(leaf, static_cast<std::size_t>(end - leaf)));
 }
 
 void LockListDirectory(std::string_view listDir) {
