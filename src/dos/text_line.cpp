@@ -59,14 +59,17 @@ Text ReadTextLine(TextInputFile& file, std::string_view name, std::source_locati
 
 void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view name,
                    std::source_location where) {
-    if (file.pending.size() + text.size() + 2 > TextBlockSize) FlushTextLines(file, name, where);
-    file.pending.append(text);
-    file.pending.append("\r\n", 2);
+    if (file.pending + text.size() + 2 > TextBlockSize) FlushTextLines(file, name, where);
+    if (!file.block) file.block = std::make_unique_for_overwrite<char[]>(TextBlockSize);
+    char* at = std::copy(text.begin(), text.end(), file.block.get() + file.pending);
+    *at++ = CarriageReturn;
+    *at++ = LineFeed;
+    file.pending = static_cast<std::size_t>(at - file.block.get());
 }
 
 void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_location where) {
-    if (file.pending.empty()) return;
-    const std::string_view lines = file.pending;
+    if (file.pending == 0) return;
+    const std::string_view lines(file.block.get(), file.pending);
     int error = WriteHandle(file.handle, lines.data(), lines.size());
     if (error == ErrDiskFull) {
         // The file ends where the write stopped: in a line, or before the
@@ -87,5 +90,5 @@ void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_loc
     }
     if (error != ErrNone) ErrorStop(error, name, where);
     file.stored += static_cast<std::int64_t>(lines.size());
-    file.pending.clear();
+    file.pending = 0;
 }

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <source_location>
-#include <string>
 #include <string_view>
 
 #include "dos/file_handles.h"
@@ -34,20 +34,23 @@ Text ReadTextLine(TextInputFile& file, std::string_view name,
                   std::source_location where = std::source_location::current());
 
 // The most bytes of whole lines an output text file holds before they go
-// to the file in one write.
-constexpr std::size_t TextBlockSize = 64 * 1024;
+// to the file in one write. Below 64 KiB, whose release makes the C
+// library's allocator tidy all its small blocks, once per file.
+constexpr std::size_t TextBlockSize = 32 * 1024;
 
 // An output text file over a handle just created or emptied, written from
 // its start: the lines not yet in the file, and how many bytes are.
 struct TextOutputFile {
     explicit TextOutputFile(FileHandle h) : handle(h) {}
     FileHandle handle;
-    std::string pending;       // whole lines, at most TextBlockSize bytes
-    std::int64_t stored = 0;   // bytes in the file
+    std::unique_ptr<char[]> block;   // TextBlockSize bytes from the first line on
+    std::size_t pending = 0;         // bytes of whole lines in block
+    std::int64_t stored = 0;         // bytes in the file
 };
 
-// Adds text, then CR LF, to the lines held; first writes those to the file
-// when the line would take them past TextBlockSize.
+// Adds text (at most MaxTextLength bytes), then CR LF, to the lines held;
+// first writes those to the file when the line would take them past
+// TextBlockSize.
 void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view name,
                    std::source_location where = std::source_location::current());
 
