@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/ascii_case.h"
 #include "host/cp437.h"
 #include "host/cp437_names.h"
 #include "host/error_numbers.h"
@@ -33,14 +34,6 @@
 #include "host/posix/error_numbers.h"
 
 namespace {
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = FoldAscii(c);
-    return out;
-}
 
 // A directory as a handle: closed when dropped.
 class DirectoryFd {
@@ -182,7 +175,7 @@ bool ReadListing(Held& dir) {
     dir.nextOrder = 0;
     struct stat st;
     const bool read = ReadEntries(listFd, &st, [&](std::string_view name, HostEntryKind kind) {
-        dir.entries.emplace(Folded(name), Entry{std::string(name), kind, dir.nextOrder++});
+        dir.entries.emplace(FoldedAscii(name), Entry{std::string(name), kind, dir.nextOrder++});
     });
     dir.listed = read;
     if (!read) return false;
@@ -202,7 +195,7 @@ bool EnsureListing(Held& dir) { return ListingCurrent(dir) || ReadListing(dir); 
 // The entry a component names: the exact name, else the first in byte order
 // equal to it ignoring ASCII case; null when none.
 const Entry* FindBest(const Held& dir, std::string_view name) {
-    auto [at, end] = dir.entries.equal_range(Folded(name));
+    auto [at, end] = dir.entries.equal_range(FoldedAscii(name));
     const Entry* best = nullptr;
     for (; at != end; ++at) {
         const Entry& entry = at->second;
@@ -217,7 +210,7 @@ const Entry* FindBest(const Held& dir, std::string_view name) {
 // letter case in either spelling; null when none.
 const Entry* FindOtherSpelling(const Held& dir, std::string_view name) {
     const std::string utf8 = Cp437AsUtf8(name);
-    auto [at, end] = dir.entries.equal_range(Folded(utf8));
+    auto [at, end] = dir.entries.equal_range(FoldedAscii(utf8));
     for (; at != end; ++at) {
         if (at->second.name == utf8) return &at->second;
     }
@@ -283,10 +276,9 @@ bool StepUncached(std::string& path, std::string_view component) {
     std::string best;
     bool found = false;
     if (dirFd >= 0) {
-        const std::string folded = Folded(component);
         struct stat opened;
         ReadEntries(dirFd, &opened, [&](std::string_view name, HostEntryKind) {
-            if (name.size() == folded.size() && Folded(name) == folded && (!found || name < best)) {
+            if (SameIgnoringAsciiCase(name, component) && (!found || name < best)) {
                 best = std::string(name);
                 found = true;
             }
@@ -446,7 +438,7 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {
     found->clear();
     std::vector<const Entry*> matches;
-    const std::string folded = Folded(filter.text);
+    const std::string folded = FoldedAscii(filter.text);
     auto passes = [&](std::string_view key) {
         return filter.whole ? key == folded : key.starts_with(folded);
     };
@@ -456,7 +448,7 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         const int dirFd = ::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat opened;
         if (dirFd < 0 || !ReadEntries(dirFd, &opened, [&](std::string_view name, HostEntryKind kind) {
-                if (passes(Folded(name))) found->push_back(HostEntry{std::string(name), kind});
+                if (passes(FoldedAscii(name))) found->push_back(HostEntry{std::string(name), kind});
             })) {
             return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, directory.path);
         }
@@ -479,7 +471,7 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
 void HostNoteCreated(const HostName& name) {
     Held* dir = HeldByFd(name.directory);
     if (dir == nullptr || !dir->listed) return;
-    const std::string folded = Folded(name.leaf);
+    const std::string folded = FoldedAscii(name.leaf);
     auto [at, end] = dir->entries.equal_range(folded);
     bool listed = false;
     for (; at != end; ++at) {
@@ -495,7 +487,7 @@ void HostNoteCreated(const HostName& name) {
 void HostNoteRemoved(const HostName& name) {
     Held* dir = HeldByFd(name.directory);
     if (dir == nullptr || !dir->listed) return;
-    auto [at, end] = dir->entries.equal_range(Folded(name.leaf));
+    auto [at, end] = dir->entries.equal_range(FoldedAscii(name.leaf));
     for (; at != end; ++at) {
         if (at->second.name == name.leaf) {
             dir->entries.erase(at);

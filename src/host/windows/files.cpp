@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "host/ascii_case.h"
 #include "host/error_numbers.h"
 #include "host/names_testing.h"
 #include "host/windows/error_numbers.h"
@@ -116,15 +117,8 @@ struct Search {
     }
 };
 
-// ASCII letters folded, as the program compares names.
-char Folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool Passes(std::string_view name, const HostEntryFilter& filter) {
-    if (name.size() < filter.text.size() || (filter.whole && name.size() != filter.text.size())) return false;
-    for (std::size_t i = 0; i < filter.text.size(); ++i) {
-        if (Folded(name[i]) != Folded(filter.text[i])) return false;
-    }
-    return true;
+    return filter.whole ? SameIgnoringAsciiCase(name, filter.text) : StartsIgnoringAsciiCase(name, filter.text);
 }
 
 // Hidden and system files are not matched by a deletion, as on DOS; a
