@@ -13,6 +13,7 @@
 
 #include "host/error_numbers.h"
 #include "host/posix/error_numbers.h"
+#include "host/short_write.h"
 
 namespace {
 
@@ -76,24 +77,14 @@ bool IsDirectory(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Writes through `put` (write or pwrite at an advancing offset), retrying
-// EINTR; a short write gets one more attempt at the rest before it counts
-// as a full disk.
-template <typename Put>
-int WriteAll(const void* data, std::size_t size, Put put) {
-    const char* p = static_cast<const char*>(data);
-    std::size_t done = 0;
-    int shortWrites = 0;
-    while (done < size) {
-        const ssize_t n = put(p + done, size - done, done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return PlatformErrorNumber(errno, {});
-        }
-        done += static_cast<std::size_t>(n);
-        if (done < size && ++shortWrites > 1) return ErrDiskFull;
+// One host write, retried while a signal cuts it short before any byte.
+template <typename Write>
+HostTransfer Written(Write write) {
+    for (;;) {
+        const ssize_t n = write();
+        if (n >= 0) return HostTransfer{static_cast<std::size_t>(n), ErrNone};
+        if (errno != EINTR) return HostTransfer{0, PlatformErrorNumber(errno, {})};
     }
-    return ErrNone;
 }
 
 template <typename Get>
@@ -166,13 +157,15 @@ HostTransfer HostReadAt(HostFile& file, std::int64_t position, void* buffer, std
 
 int HostWrite(HostFile& file, const void* data, std::size_t size) {
     const int fd = Fd(file);
-    return WriteAll(data, size, [fd](const void* p, std::size_t n, std::size_t) { return ::write(fd, p, n); });
+    return WriteEveryByte(data, size, [fd](const char* p, std::size_t n, std::size_t) {
+        return Written([&] { return ::write(fd, p, n); });
+    });
 }
 
 int HostWriteAt(HostFile& file, std::int64_t position, const void* data, std::size_t size) {
     const int fd = Fd(file);
-    return WriteAll(data, size, [fd, position](const void* p, std::size_t n, std::size_t done) {
-        return ::pwrite(fd, p, n, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    return WriteEveryByte(data, size, [fd, position](const char* p, std::size_t n, std::size_t done) {
+        return Written([&] { return ::pwrite(fd, p, n, static_cast<off_t>(position + static_cast<std::int64_t>(done))); });
     });
 }
 

@@ -12,6 +12,7 @@
 #include "host/ascii_case.h"
 #include "host/error_numbers.h"
 #include "host/names_testing.h"
+#include "host/short_write.h"
 #include "host/windows/error_numbers.h"
 #include "host/windows/names.h"
 
@@ -84,21 +85,22 @@ HostTransfer ReadAll(HostFile& file, std::int64_t position, void* buffer, std::s
     return outcome;
 }
 
-// Writes every byte; a short write gets one more attempt at the rest before
-// it counts as a full disk.
-int WriteAll(HostFile& file, std::int64_t position, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    std::size_t done = 0;
-    int shortWrites = 0;
-    while (done < size) {
-        const DWORD ask = static_cast<DWORD>(std::min(size - done, Chunk));
-        DWORD put = 0;
-        OVERLAPPED at = At(position + static_cast<std::int64_t>(done));
-        if (!::WriteFile(Handle(file), p + done, ask, &put, position >= 0 ? &at : nullptr)) return LastError();
-        done += put;
-        if (done < size && ++shortWrites > 1) return ErrDiskFull;
+// One WriteFile of at most a chunk, at the file's position or at `position`
+// when it is not negative.
+HostTransfer WriteOnce(HostFile& file, std::int64_t position, const char* bytes, std::size_t size) {
+    DWORD put = 0;
+    OVERLAPPED at = At(position);
+    if (!::WriteFile(Handle(file), bytes, static_cast<DWORD>(std::min(size, Chunk)), &put,
+                     position >= 0 ? &at : nullptr)) {
+        return HostTransfer{0, LastError()};
     }
-    return ErrNone;
+    return HostTransfer{put, ErrNone};
+}
+
+int WriteAll(HostFile& file, std::int64_t position, const void* data, std::size_t size) {
+    return WriteEveryByte(data, size, [&](const char* bytes, std::size_t count, std::size_t done) {
+        return WriteOnce(file, position < 0 ? position : position + static_cast<std::int64_t>(done), bytes, count);
+    });
 }
 
 bool IsDirectory(HANDLE handle) {
