@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/dos_name.h"
 
@@ -39,6 +40,27 @@ HostName HostDirectoryOf(const DosName& directory);
 // An entry of a listing of `directory` (from HostDirectoryOf), by the name
 // the listing gave.
 HostName HostNameIn(const HostName& directory, std::string_view entryName);
+
+// The kinds of entry a listing tells apart.
+enum class HostEntryKind { File, Link, Directory, Other };
+
+struct HostEntry {
+    std::string name;   // in the program's bytes
+    HostEntryKind kind = HostEntryKind::Other;
+};
+
+// Which entries a listing gives: those whose name equals `text` ignoring
+// ASCII case (`whole`), or begins with it ignoring ASCII case.
+struct HostEntryFilter {
+    std::string_view text;
+    bool whole = false;
+};
+
+// The entries of `directory` (from HostDirectoryOf) that pass the filter, in
+// the directory's order ("." and ".." never), as the names in it are found:
+// the listing is the names service's, on every host. 76 when the directory
+// does not exist.
+int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* entries);
 
 // The back end's file functions report their own creates (a regular file
 // made exclusively) and removals, so that what it keeps of a directory stays
