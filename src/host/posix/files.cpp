@@ -1,9 +1,9 @@
 // The host's files on POSIX: descriptors opened by name (relative to the
-// directory the names back end holds open, when it gives one), reads and
-// writes that retry EINTR, lengths, cuts, listings and deletion.
+// directory the names back end holds, when a name gives one), reads and
+// writes that retry EINTR, lengths, cuts and deletion. Its own creates and
+// deletes are told to the held directory's listing.
 #include "host/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "host/error_numbers.h"
+#include "host/posix/directory_cache.h"
 #include "host/posix/error_numbers.h"
 #include "host/short_write.h"
 
@@ -26,7 +27,7 @@ struct At {
 };
 
 At AtOf(const HostName& name) {
-    if (name.directory >= 0) return At{name.directory, name.leaf.c_str()};
+    if (const int dir = HeldDescriptor(name.directory); dir >= 0) return At{dir, name.leaf.c_str()};
     return At{AT_FDCWD, name.path.c_str()};
 }
 
@@ -131,7 +132,7 @@ int HostCreateOrEmpty(const HostName& name, HostFile* file) {
         if (!opened.IsOpen() && errno == ELOOP && IsLink(name)) return ErrAccessDenied;
     }
     if (!opened.IsOpen()) return Mapped(name);
-    if (created) HostNoteCreated(name);
+    if (created) NoteOwnCreate(name);
     *file = std::move(opened);
     return ErrNone;
 }
@@ -139,7 +140,7 @@ int HostCreateOrEmpty(const HostName& name, HostFile* file) {
 int HostCreateExclusive(const HostName& name) {
     HostFile created(OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (!created.IsOpen()) return errno == EEXIST ? ErrNone : Mapped(name);
-    HostNoteCreated(name);
+    NoteOwnCreate(name);
     return ErrNone;
 }
 
@@ -204,7 +205,7 @@ int HostDelete(const HostName& name) {
         if (errno == ENOENT || errno == EISDIR) return ErrFileNotFound;   // gone, or no longer a file
         return Mapped(name);
     }
-    HostNoteRemoved(name);
+    NoteOwnRemoval(name);
     return ErrNone;
 }
 

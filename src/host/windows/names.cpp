@@ -196,8 +196,6 @@ std::string HostPathForReading(const HostName& name) {
 std::string HostEntryForReading(std::string_view entryName) { return Cp437AsUtf8(entryName); }
 
 // Nothing of a directory is kept: Windows finds every name itself.
-void HostNoteCreated(const HostName&) {}
-void HostNoteRemoved(const HostName&) {}
 void HostForgetNames() {}
 
 // Every listing is read from the host.
