@@ -166,7 +166,8 @@ int HostWrite(HostFile& file, const void* data, std::size_t size) {
 int HostWriteAt(HostFile& file, std::int64_t position, const void* data, std::size_t size) {
     const int fd = Fd(file);
     return WriteEveryByte(data, size, [fd, position](const char* p, std::size_t n, std::size_t done) {
-        return Written([&] { return ::pwrite(fd, p, n, static_cast<off_t>(position + static_cast<std::int64_t>(done))); });
+        const off_t at = static_cast<off_t>(position + static_cast<std::int64_t>(done));
+        return Written([&] { return ::pwrite(fd, p, n, at); });
     });
 }
 
