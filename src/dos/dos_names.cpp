@@ -50,11 +50,9 @@ void AddComponent(std::string_view component, DosName& parts) {
 }
 
 void TakeComponents(std::string_view rest, DosName& parts) {
-    // Room for every component at once: a name is taken apart for each file
-    // the run touches.
-    std::size_t separators = 0;
-    for (const char c : rest) separators += IsDosSeparator(c) ? 1 : 0;
-    parts.components.reserve(separators + 1);
+    // Room for the components of the usual names at once: a name is taken
+    // apart for each file the run touches.
+    parts.components.reserve(8);
     std::size_t at = 0;
     while (at < rest.size()) {
         std::size_t end = at;
