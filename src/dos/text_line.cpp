@@ -71,12 +71,12 @@ void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_loc
     if (file.pending == 0) return;
     const std::string_view lines(file.block.get(), file.pending);
     int error = WriteHandle(file.handle, lines.data(), lines.size());
-    if (error == ErrDiskFull) {
+    if (error != ErrNone) {
         // The file ends where the write stopped: in a line, or before the
         // block when the file system refused it whole while single lines
         // would still fit. From there the lines go one by one, the first
-        // that does not fit ending the run, so that no line before it is
-        // lost or cut.
+        // that fails ending the run, so that no line before it is lost or
+        // cut.
         const LengthOutcome length = FileLength(file.handle);
         const std::int64_t took = length.length - file.stored;
         if (length.error == 0 && took >= 0 && took < static_cast<std::int64_t>(lines.size())) {

@@ -55,9 +55,10 @@ void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view
                    std::source_location where = std::source_location::current());
 
 // Writes the lines held in one write. When the file takes only part of them
-// (a full disk, a quota, a file-size limit), the rest goes line by line, so
-// that the file keeps every line before the failing one whole (that one may
-// be cut), as if each line had been written on its own, and the run ends
-// with 61; other refusals end it with their number.
+// (a full disk, a quota, a file-size limit, any failing write), the rest
+// goes line by line, so that the file keeps every line before the failing
+// one whole (that one may be cut), as if each line had been written on its
+// own; the run then ends with 61 for a full disk, else with the number of
+// the refusal.
 void FlushTextLines(TextOutputFile& file, std::string_view name,
                     std::source_location where = std::source_location::current());
