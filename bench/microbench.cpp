@@ -19,10 +19,11 @@
 
 #include "catalogue/cd_groups.h"
 #include "catalogue/cd_list_files.h"
+#include "dos/dos_names.h"
+#include "dos/error_stop.h"
 #include "filearea/file_area_record.h"
 #include "filearea/file_area_store.h"
-#include "system/error_stop.h"
-#include "system/host_names.h"
+#include "host/names.h"
 
 namespace {
 

@@ -7,12 +7,13 @@
 
 #include "catalogue/catalogue_run.h"
 #include "catalogue/site_check.h"
-#include "system/error_numbers.h"
-#include "system/error_stop.h"
-#include "system/host_console.h"
-#include "system/host_names.h"
-#include "system/host_process.h"
-#include "textrules/console.h"
+#include "dos/break_request.h"
+#include "dos/console.h"
+#include "dos/error_stop.h"
+#include "host/console.h"
+#include "host/error_numbers.h"
+#include "host/names.h"
+#include "host/process.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
         // Any other argument is ignored.
     }
 
-    HostInstallBreakHandler();
+    HostInstallBreakHandler(RequestBreak);
     auto console = MakeHostConsole();
     SetConsoleBackEnd(console.get());
     int status = Run();

@@ -9,9 +9,9 @@
 #include "catalogue/cd_groups.h"
 #include "catalogue/cd_list_files.h"
 #include "catalogue/site_config.h"
+#include "dos/console.h"
+#include "dos/error_stop.h"
 #include "filearea/file_area_store.h"
-#include "system/error_stop.h"
-#include "textrules/console.h"
 
 namespace {
 

@@ -2,6 +2,6 @@
 // lists, take one snapshot of the database and write one list per CD.
 #pragma once
 
-// Never returns normally: ends by throwing RunEnded (see system/error_stop.h)
+// Never returns normally: ends by throwing RunEnded (see dos/error_stop.h)
 // through NormalEnd, ErrorStop or the invalid-configuration end.
 [[noreturn]] void RunCatalogue();

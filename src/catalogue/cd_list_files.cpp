@@ -4,14 +4,14 @@
 
 #include <charconv>
 
-#include "system/delete_files.h"
-#include "system/dos_names.h"
-#include "system/error_stop.h"
-#include "system/host_lock.h"
-#include "system/host_names.h"
-#include "textrules/console.h"
-#include "textrules/number_text.h"
-#include "textrules/text_line.h"
+#include "dos/console.h"
+#include "dos/delete_files.h"
+#include "dos/dos_names.h"
+#include "dos/error_stop.h"
+#include "dos/number_text.h"
+#include "dos/text_line.h"
+#include "host/lock.h"
+#include "host/names.h"
 
 Text ListFileName(std::string_view listDir, std::int64_t cd) {
     return JoinText(listDir, "\\cd" + TrimSpacesLeft(DecimalText(cd)) + ".lst");

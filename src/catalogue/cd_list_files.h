@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "system/file_handles.h"
-#include "textrules/text.h"
+#include "dos/file_handles.h"
+#include "dos/text.h"
 
 // ListDir + "\cd" + N + ".lst", nothing added or removed.
 Text ListFileName(std::string_view listDir, std::int64_t cd);

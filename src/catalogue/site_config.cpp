@@ -2,10 +2,10 @@
 // from the two directories, the CD count by the number rules.
 #include "catalogue/site_config.h"
 
-#include "system/error_stop.h"
-#include "system/file_handles.h"
-#include "textrules/number_text.h"
-#include "textrules/text_line.h"
+#include "dos/error_stop.h"
+#include "dos/file_handles.h"
+#include "dos/number_text.h"
+#include "dos/text_line.h"
 
 namespace {
 

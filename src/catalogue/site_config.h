@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "textrules/text.h"
+#include "dos/text.h"
 
 struct SiteConfig {
     Text BaseDir;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textrules/text.h"
+#include "dos/text.h"
 
 constexpr std::size_t RecordLength = 4096;
 

@@ -8,9 +8,10 @@
 #include <limits>
 #include <memory>
 
-#include "system/error_numbers.h"
-#include "system/error_stop.h"
-#include "system/file_handles.h"
+#include "dos/error_stop.h"
+#include "dos/file_handles.h"
+#include "filearea/file_area_store_testing.h"
+#include "host/error_numbers.h"
 
 namespace {
 

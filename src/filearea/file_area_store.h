@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/text.h"
 #include "filearea/file_area_record.h"
-#include "textrules/text.h"
 
 // Record numbers count from 1; every record operation does nothing for a
 // number of 0 or less.
@@ -49,7 +49,6 @@ StoreInspection InspectCdNumberSnapshot();
 
 // The record buffer, for tests and for programs that move whole records.
 const FileAreaRecord& RecordBuffer();
-void ResetStoreForTests();   // closed, buffer zero, base dir empty
 
 // Field accessors: the record buffer only, open or closed. Text setters cut
 // the caller's text to the field's limit.

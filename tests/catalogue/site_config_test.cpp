@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "catalogue/site_config.h"
+#include "dos/console.h"
+#include "dos/error_stop.h"
+#include "support/screen_model.h"
 #include "support/site_fixture.h"
-#include "system/error_stop.h"
-#include "textrules/console.h"
-#include "textrules/screen_model.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "system/error_stop.h"
-#include "system/host_console.h"
-#include "textrules/console.h"
+#include "dos/console.h"
+#include "dos/error_stop.h"
+#include "host/console.h"
 
 namespace {
 

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "catalogue/cd_groups.h"
+#include "dos/error_stop.h"
+#include "dos/file_handles.h"
+#include "dos/file_handles_testing.h"
+#include "filearea/file_area_store_testing.h"
+#include "host/names.h"
+#include "host/names_testing.h"
 #include "support/scratch_dir.h"
-#include "system/error_stop.h"
-#include "system/file_handles.h"
-#include "system/host_names.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <string_view>
 
 #include "catalogue/site_config.h"
+#include "dos/console.h"
+#include "dos/error_stop.h"
+#include "dos/file_handles.h"
+#include "dos/number_text.h"
 #include "fuzz_scratch.h"
-#include "system/error_numbers.h"
-#include "system/error_stop.h"
-#include "system/file_handles.h"
-#include "textrules/console.h"
-#include "textrules/number_text.h"
-#include "textrules/screen_model.h"
+#include "host/error_numbers.h"
+#include "support/screen_model.h"
 
 namespace {
 

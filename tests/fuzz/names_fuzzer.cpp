@@ -21,14 +21,15 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/delete_files.h"
+#include "dos/dos_names.h"
+#include "dos/file_handles.h"
+#include "dos/wildcard.h"
 #include "fuzz_scratch.h"
-#include "system/cp437.h"
-#include "system/error_numbers.h"
-#include "system/delete_files.h"
-#include "system/dos_names.h"
-#include "system/file_handles.h"
-#include "system/host_names.h"
-#include "system/wildcard.h"
+#include "host/cp437.h"
+#include "host/error_numbers.h"
+#include "host/names.h"
+#include "host/names_testing.h"
 
 namespace fs = std::filesystem;
 

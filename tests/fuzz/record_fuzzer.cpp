@@ -17,12 +17,13 @@
 #include <cstring>
 #include <string>
 
+#include "dos/console.h"
+#include "dos/error_stop.h"
 #include "filearea/file_area_record.h"
 #include "filearea/file_area_store.h"
+#include "filearea/file_area_store_testing.h"
 #include "fuzz_scratch.h"
-#include "system/error_stop.h"
-#include "textrules/console.h"
-#include "textrules/screen_model.h"
+#include "support/screen_model.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "system/error_stop.h"
-#include "system/host_console.h"
-#include "textrules/console.h"
+#include "dos/console.h"
+#include "dos/error_stop.h"
+#include "host/console.h"
 
 void RunOnHostConsole(const std::function<void()>& script) {
     ConsoleBackEnd* previous = CurrentConsoleBackEnd();

@@ -1,0 +1,99 @@
+// Deletion by pattern over the host's directory listing, and the delete
+// service that ends the run on failure.
+#include "dos/delete_files.h"
+
+#include <string>
+#include <vector>
+
+#include "dos/dos_names.h"
+#include "dos/error_stop.h"
+#include "dos/wildcard.h"
+#include "host/error_numbers.h"
+#include "host/files.h"
+#include "host/names.h"
+
+namespace {
+
+bool IsFileOrLink(HostEntryKind kind) { return kind == HostEntryKind::File || kind == HostEntryKind::Link; }
+
+bool HoldsWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
+// The entries of a pattern's directory that match its last component, of
+// any kind, taken before anything is deleted: deleting changes the listing.
+int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<HostEntry>* matches) {
+    const DosPattern parsed = ParseDosPattern(dosPattern);
+    if (parsed.directory.error != 0) return parsed.directory.error;
+    *directory = HostDirectoryOf(parsed.directory);
+    if (directory->error != 0) return directory->error;
+
+    // A pattern without wildcards is looked up; another is matched against
+    // the names that begin as every match of it must.
+    const bool wild = HoldsWildcard(parsed.pattern);
+    const HostEntryFilter filter{wild ? WildcardPrefix(parsed.pattern) : std::string_view(parsed.pattern), !wild};
+    if (const int error = HostListDirectory(*directory, filter, matches); error != 0) return error;
+    std::erase_if(*matches, [&](const HostEntry& entry) { return wild && !WildcardMatch(parsed.pattern, entry.name); });
+    return ErrNone;
+}
+
+}  // namespace
+
+int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
+    HostName directory;
+    std::vector<HostEntry> matches;
+    if (const int error = ListMatches(dosPattern, &directory, &matches); error != 0) return error;
+    std::erase_if(matches, [](const HostEntry& entry) { return !IsFileOrLink(entry.kind); });
+    if (matches.empty()) return ErrFileNotFound;
+
+    int refusal = ErrNone;
+    bool deleted = false;
+    for (const HostEntry& entry : matches) {
+        const HostName name = HostNameIn(directory, entry.name);
+        // A read-only file is never deleted. An entry that has gone or
+        // stopped being a file meanwhile is passed over.
+        int error = HostMayWrite(name);
+        if (error == ErrNone) error = HostDelete(name);
+        if (error == ErrFileNotFound) continue;
+        if (error == ErrNone) {
+            deleted = true;
+            continue;
+        }
+        if (stopAtRefusal) return error;
+        if (refusal == ErrNone) refusal = error;
+    }
+    if (refusal != ErrNone) return refusal;
+    return deleted ? ErrNone : ErrFileNotFound;
+}
+
+int PlanMatchingDeletion(std::string_view dosPattern, std::vector<PlannedEntry>* plan) {
+    plan->clear();
+    HostName directory;
+    std::vector<HostEntry> matches;
+    if (const int error = ListMatches(dosPattern, &directory, &matches); error != 0) return error;
+    const int directoryRefusal = matches.empty() ? ErrNone : HostMayWriteDirectory(directory);
+    for (HostEntry& entry : matches) {
+        PlannedEntry planned{std::move(entry.name), entry.kind, PlannedDeletion::NotAFile, ErrNone};
+        if (IsFileOrLink(planned.kind)) {
+            const int mayWrite = HostMayWrite(HostNameIn(directory, planned.name));
+            if (mayWrite == ErrFileNotFound) continue;   // gone meanwhile
+            if (mayWrite != ErrNone) {
+                planned.fate = PlannedDeletion::ReadOnly;
+                planned.refusal = mayWrite;
+            } else if (directoryRefusal != ErrNone) {
+                planned.fate = PlannedDeletion::DirectoryNotWritable;
+                planned.refusal = directoryRefusal;
+            } else {
+                planned.fate = PlannedDeletion::Deleted;
+            }
+        }
+        plan->push_back(std::move(planned));
+    }
+    return ErrNone;
+}
+
+void DeleteFiles(std::string_view pattern, std::source_location where) {
+    std::string text(pattern.substr(0, 256));
+    if (text.empty()) ErrorStop(ErrServiceLacks, text, where);
+    if (text.back() == ':' || text.back() == '\\') text += "*.*";
+    const int result = DeleteMatchingFiles(text, true);
+    if (result != ErrNone) ErrorStop(result, text, where);
+}

@@ -1,0 +1,88 @@
+// The error stop, the normal end and the pending arithmetic error.
+#include "dos/error_stop.h"
+
+#include <string>
+
+#include "dos/code_position.h"
+#include "dos/error_words.h"
+#include "dos/file_handles.h"
+#include "host/cp437.h"
+#include "host/error_numbers.h"
+#include "host/process.h"
+
+namespace {
+
+int pendingArithmeticError = 0;
+const EndConsole* endConsole = nullptr;
+
+void WriteToStandardError(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    HostWriteStandardError(text);
+}
+
+void (*diagnosticSink)(std::string_view) = WriteToStandardError;
+
+bool InLineMode() { return endConsole != nullptr && endConsole->lineMode(); }
+
+void FlushConsole() {
+    if (endConsole != nullptr) endConsole->flush();
+}
+
+}  // namespace
+
+void NormalEnd(int exitStatus) {
+    CloseAllFiles();
+    FlushConsole();
+    throw RunEnded{exitStatus, 0, 0};
+}
+
+void ErrorStop(int errorNumber, std::string_view name, std::source_location where) {
+    if (pendingArithmeticError != 0) {
+        errorNumber = pendingArithmeticError;
+        pendingArithmeticError = 0;
+    }
+    const std::uint32_t position = CodePositionOf(where);
+
+    std::string report = "Error " + std::to_string(errorNumber);
+    if (position != 0) report += " at pgm-ctr: " + std::to_string(position);
+    if (endConsole != nullptr) endConsole->showReport(report);
+
+    if (InLineMode()) {
+        std::string words = "romlist: error " + std::to_string(errorNumber) + ": ";
+        words += ErrorWords(errorNumber);
+        if (!name.empty()) {
+            // The name's bytes as the console draws them, never raw.
+            words += ": ";
+            words += Cp437Readable(name);
+        }
+        diagnosticSink(words);
+    }
+
+    CloseAllFiles();
+    FlushConsole();
+    throw RunEnded{errorNumber, errorNumber, position};
+}
+
+void InvalidConfigEnd(std::string_view reason) {
+    ExplainInWords(reason);
+    NormalEnd(ExitInvalidConfig);
+}
+
+void ExplainInWords(std::string_view words) {
+    if (InLineMode()) diagnosticSink(std::string("romlist: ") + std::string(words));
+}
+
+void NoteArithmeticError(int errorNumber) {
+    if (pendingArithmeticError == 0) pendingArithmeticError = errorNumber;
+}
+
+int PendingArithmeticError() { return pendingArithmeticError; }
+
+void ClearPendingArithmeticError() { pendingArithmeticError = 0; }
+
+void SetDiagnosticSink(void (*sink)(std::string_view line)) {
+    diagnosticSink = sink != nullptr ? sink : WriteToStandardError;
+}
+
+void SetEndConsole(const EndConsole* console) { endConsole = console; }

@@ -1,0 +1,27 @@
+// Error numbers in words.
+#include "dos/error_words.h"
+
+std::string_view ErrorWords(int errorNumber) {
+    switch (errorNumber) {
+        case 5: return "service lacks what it needs";
+        case 6: return "arithmetic overflow";
+        case 7: return "not enough memory";
+        case 15: return "string too long";
+        case 51: return "unexpected failure";
+        case 52: return "bad file number";
+        case 53: return "file not found";
+        case 57: return "device failure";
+        case 61: return "disk full";
+        case 62: return "input past end";
+        case 64: return "bad file name";
+        case 67: return "too many files";
+        case 68: return "drive not available";
+        case 70: return "write-protected or in use";
+        case 72: return "media failure";
+        case 74: return "not the same device";
+        case 75: return "access denied";
+        case 76: return "path not found";
+        case 241: return "invalid memory or environment";
+        default: return "error";
+    }
+}

@@ -1,0 +1,150 @@
+// The DOS handle table: slot i holds handle i + 1 as a host file object,
+// with the access it was opened for.
+#include "dos/file_handles.h"
+
+#include <utility>
+#include <vector>
+
+#include "dos/dos_names.h"
+#include "dos/file_handles_testing.h"
+#include "host/error_numbers.h"
+
+namespace {
+
+struct OpenFile {
+    HostFile file;
+    FileAccess access = FileAccess::Read;
+    // Where a handle that was emptied and since only written at its
+    // position ends (so its position is its end), -1 otherwise.
+    std::int64_t writtenEnd = -1;
+};
+
+std::vector<OpenFile> openFiles;
+
+int readsBeforeEnd = -1;   // the read fault: -1 off
+
+OpenFile* Lookup(FileHandle handle) {
+    if (handle < 1 || static_cast<std::size_t>(handle) > openFiles.size()) return nullptr;
+    OpenFile& file = openFiles[static_cast<std::size_t>(handle) - 1];
+    return file.file.IsOpen() ? &file : nullptr;
+}
+
+FileHandle Adopt(HostFile file, FileAccess access) {
+    std::size_t slot = 0;
+    while (slot < openFiles.size() && openFiles[slot].file.IsOpen()) ++slot;
+    if (slot == openFiles.size()) openFiles.emplace_back();
+    openFiles[slot] = OpenFile{std::move(file), access};
+    return static_cast<FileHandle>(slot + 1);
+}
+
+// True when the read fault makes this read come back empty.
+bool ReadEndsHere() {
+    if (readsBeforeEnd < 0) return false;
+    if (readsBeforeEnd == 0) return true;
+    --readsBeforeEnd;
+    return false;
+}
+
+}  // namespace
+
+HostName HostNameOfDos(std::string_view dosName) {
+    const DosName parts = ParseDosName(dosName);
+    if (parts.error != 0) {
+        HostName refused;
+        refused.error = parts.error;
+        return refused;
+    }
+    return HostNameOf(parts);
+}
+
+OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
+    const HostName name = HostNameOfDos(dosName);
+    if (name.error != 0) return OpenOutcome{0, name.error};
+    HostFile file;
+    if (const int error = HostOpenExisting(name, access, &file); error != 0) return OpenOutcome{0, error};
+    return OpenOutcome{Adopt(std::move(file), access), 0};
+}
+
+OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
+    const HostName name = HostNameOfDos(dosName);
+    if (name.error != 0) return OpenOutcome{0, name.error};
+    HostFile file;
+    if (const int error = HostCreateOrEmpty(name, &file); error != 0) return OpenOutcome{0, error};
+    const FileHandle handle = Adopt(std::move(file), FileAccess::Write);
+    openFiles[static_cast<std::size_t>(handle) - 1].writtenEnd = 0;
+    return OpenOutcome{handle, 0};
+}
+
+int CreateEmptyFile(std::string_view dosName) {
+    const HostName name = HostNameOfDos(dosName);
+    if (name.error != 0) return name.error;
+    return HostCreateExclusive(name);
+}
+
+ReadOutcome ReadHandle(FileHandle handle, void* buffer, std::size_t size) {
+    OpenFile* file = Lookup(handle);
+    if (file == nullptr) return ReadOutcome{0, ErrBadFileNumber};
+    if (file->access == FileAccess::Write) return ReadOutcome{0, ErrAccessDenied};
+    file->writtenEnd = -1;
+    if (ReadEndsHere()) return ReadOutcome{};
+    const HostTransfer read = HostRead(file->file, buffer, size);
+    return ReadOutcome{read.count, read.error};
+}
+
+ReadOutcome ReadHandleAt(FileHandle handle, std::int64_t position, void* buffer, std::size_t size) {
+    OpenFile* file = Lookup(handle);
+    if (file == nullptr) return ReadOutcome{0, ErrBadFileNumber};
+    if (file->access == FileAccess::Write) return ReadOutcome{0, ErrAccessDenied};
+    if (ReadEndsHere()) return ReadOutcome{};
+    const HostTransfer read = HostReadAt(file->file, position, buffer, size);
+    return ReadOutcome{read.count, read.error};
+}
+
+int WriteHandle(FileHandle handle, const void* data, std::size_t size) {
+    OpenFile* file = Lookup(handle);
+    if (file == nullptr) return ErrBadFileNumber;
+    if (file->access == FileAccess::Read) return ErrAccessDenied;
+    const int error = HostWrite(file->file, data, size);
+    if (error != ErrNone) {
+        file->writtenEnd = -1;
+    } else if (file->writtenEnd >= 0) {
+        file->writtenEnd += static_cast<std::int64_t>(size);
+    }
+    return error;
+}
+
+int WriteHandleAt(FileHandle handle, std::int64_t position, const void* data, std::size_t size) {
+    OpenFile* file = Lookup(handle);
+    if (file == nullptr) return ErrBadFileNumber;
+    if (file->access == FileAccess::Read) return ErrAccessDenied;
+    file->writtenEnd = -1;
+    return HostWriteAt(file->file, position, data, size);
+}
+
+LengthOutcome FileLength(FileHandle handle) {
+    OpenFile* file = Lookup(handle);
+    if (file == nullptr) return LengthOutcome{0, ErrBadFileNumber};
+    LengthOutcome outcome;
+    outcome.error = HostLength(file->file, &outcome.length);
+    return outcome;
+}
+
+bool IsOpenHandle(FileHandle handle) { return Lookup(handle) != nullptr; }
+
+void TruncateAtPosition(FileHandle handle) {
+    OpenFile* file = Lookup(handle);
+    if (file == nullptr) return;
+    // A list written from empty ends at its position: nothing to cut, and
+    // no look at the file (a cut would cost a file-system transaction).
+    if (file->writtenEnd >= 0) return;
+    HostTruncateAtPosition(file->file);
+}
+
+void CloseFile(FileHandle handle) {
+    if (Lookup(handle) == nullptr) return;
+    openFiles[static_cast<std::size_t>(handle) - 1] = OpenFile{};
+}
+
+void CloseAllFiles() { openFiles.clear(); }
+
+void SetReadEndFault(int goodReads) { readsBeforeEnd = goodReads < 0 ? -1 : goodReads; }

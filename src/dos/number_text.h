@@ -1,0 +1,38 @@
+// Numbers and text: decimal text, the console form of a number, the number
+// reader for configuration text, and the rounding to a 16-bit integer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "dos/text.h"
+
+// A sign position (space, or "-" for a negative number) and the digits of
+// the magnitude without leading zeros: 7 -> " 7", -5 -> "-5".
+Text DecimalText(std::int64_t n);
+
+// DecimalText followed by one space: 12 -> " 12 ".
+Text ConsoleNumberText(std::int64_t n);
+
+// A number of extended precision, held in integers so that it is the same
+// on every machine: (negative ? -1 : 1) * significand * 2^exponent. Zero is
+// {false, 0, 0}. Any other number has bit 63 of its significand set, except
+// below 2^-16382, where the exponent stays at -16445 and the significand has
+// fewer bits (the subnormal range of the 80-bit format). Each value thus has
+// one form, and equal forms are equal values.
+struct ExtendedNumber {
+    bool negative = false;
+    std::uint64_t significand = 0;
+    std::int32_t exponent = 0;
+    friend bool operator==(const ExtendedNumber&, const ExtendedNumber&) = default;
+};
+
+// The number at the start of a text: decimal with sign, point and exponent
+// (E, e, D, d), rounded once to 64 significant bits, half to even, or the
+// radix forms that begin with "&". Never fails; no number gives 0.
+ExtendedNumber ParseNumber(std::string_view text);
+
+// Rounds to the nearest integer, halfway to even. Outside -32768..32767 the
+// conversion fails: no value, and the pending arithmetic error 6 is noted.
+std::optional<std::int16_t> ToInt16(const ExtendedNumber& number);

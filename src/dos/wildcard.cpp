@@ -1,0 +1,54 @@
+// The wildcard rule: a greedy match with one remembered star, and the DOS
+// meaning of a trailing ".*".
+#include "dos/wildcard.h"
+
+#include <algorithm>
+
+namespace {
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsInDotStar(std::string_view pattern) {
+    return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
+}
+
+bool MatchFrom(std::string_view pattern, std::string_view name) {
+    // Linear for the usual patterns.
+    std::size_t p = 0, n = 0;
+    std::size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::string_view LiteralPrefix(std::string_view pattern) {
+    return pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size()));
+}
+
+}  // namespace
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    if (MatchFrom(pattern, name)) return true;
+    return EndsInDotStar(pattern) && name.find('.') == std::string_view::npos &&
+           MatchFrom(pattern.substr(0, pattern.size() - 2), name);
+}
+
+std::string_view WildcardPrefix(std::string_view pattern) {
+    // A name matched without the trailing ".*" begins only with what comes
+    // before it: "x.*" matches "x", so its prefix is "x", not "x.".
+    if (EndsInDotStar(pattern)) return LiteralPrefix(pattern.substr(0, pattern.size() - 2));
+    return LiteralPrefix(pattern);
+}

@@ -1,0 +1,38 @@
+// Line mode: the console when standard output is neither a terminal nor a
+// console window (a pipe, a file, a scheduler). The bytes go out as they
+// are and each line end as the host ends text lines; a line goes out in one
+// write with its line end. No width, nothing to clear.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/console.h"
+
+class LineModeConsole : public ConsoleBackEnd {
+public:
+    // `send` writes all of its bytes to standard output, giving up silently
+    // on a failing stream; `discardInput`, when given, throws away keys
+    // typed and not yet read.
+    LineModeConsole(void (*send)(std::string_view bytes), std::string_view lineEnd,
+                    void (*discardInput)() = nullptr)
+        : send_(send), lineEnd_(lineEnd), discardInput_(discardInput) {}
+
+    int Width() const override { return 0; }
+    int Height() const override { return 0; }
+    bool LineMode() const override { return true; }
+    void Clear() override {}
+    void Put(int row, int column, std::string_view bytes) override;
+    void LineEnd(bool scroll) override;
+    void Flush() override;
+    void DiscardPendingInput() override;
+    // A last line without its line end gets one.
+    void Finish(int row, int column) override;
+
+private:
+    void (*send_)(std::string_view);
+    std::string lineEnd_;
+    void (*discardInput_)();
+    std::string out_;
+    bool atLineStart_ = true;
+};

@@ -1,0 +1,231 @@
+// The host's files on POSIX: descriptors opened by name (relative to the
+// directory the names back end holds open, when it gives one), reads and
+// writes that retry EINTR, lengths, cuts, listings and deletion.
+#include "host/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "host/error_numbers.h"
+#include "host/posix/error_numbers.h"
+
+namespace {
+
+int Fd(const HostFile& file) { return static_cast<int>(file.Native()); }
+
+// Where a name is handed to the *at calls.
+struct At {
+    int dir;
+    const char* name;
+};
+
+At AtOf(const HostName& name) {
+    if (name.directory >= 0) return At{name.directory, name.leaf.c_str()};
+    return At{AT_FDCWD, name.path.c_str()};
+}
+
+int OpenFlags(HostAccess access) {
+    switch (access) {
+        case HostAccess::Read: return O_RDONLY;
+        case HostAccess::Write: return O_WRONLY;
+        case HostAccess::ReadWrite: return O_RDWR;
+    }
+    return O_RDONLY;
+}
+
+// Opens without waiting for the other end of a FIFO, which could hold the
+// run for ever (a FIFO nobody reads fails with ENXIO); the descriptor then
+// blocks again for its reads and writes. Only a lease being broken (another
+// program's oplock) is waited for, as a plain open does.
+int OpenRetrying(const HostName& name, int flags, mode_t mode = 0) {
+    const At at = AtOf(name);
+    int fd;
+    do {
+        fd = ::openat(at.dir, at.name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+        if (fd < 0 && errno == EWOULDBLOCK) fd = ::openat(at.dir, at.name, flags | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    // A file just created exclusively is a regular file, which O_NONBLOCK
+    // does not affect: it keeps the flag and saves two calls per list.
+    const bool createdRegular = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+    if (fd >= 0 && !createdRegular) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status != -1) (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+int Mapped(const HostName& name) { return PlatformErrorNumber(errno, name.path); }
+
+// The entry itself is a symbolic link. Keeps errno.
+bool IsLink(const HostName& name) {
+    const int saved = errno;
+    const At at = AtOf(name);
+    struct stat st;
+    const bool link = ::fstatat(at.dir, at.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    errno = saved;
+    return link;
+}
+
+bool IsDirectory(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Writes through `put` (write or pwrite at an advancing offset), retrying
+// EINTR; a short write gets one more attempt at the rest before it counts
+// as a full disk.
+template <typename Put>
+int WriteAll(const void* data, std::size_t size, Put put) {
+    const char* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    int shortWrites = 0;
+    while (done < size) {
+        const ssize_t n = put(p + done, size - done, done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return PlatformErrorNumber(errno, {});
+        }
+        done += static_cast<std::size_t>(n);
+        if (done < size && ++shortWrites > 1) return ErrDiskFull;
+    }
+    return ErrNone;
+}
+
+template <typename Get>
+HostTransfer ReadAll(void* buffer, std::size_t size, Get get) {
+    HostTransfer outcome;
+    char* p = static_cast<char*>(buffer);
+    while (outcome.count < size) {
+        const ssize_t n = get(p + outcome.count, size - outcome.count, outcome.count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            outcome.error = PlatformErrorNumber(errno, {});
+            return outcome;
+        }
+        if (n == 0) break;
+        outcome.count += static_cast<std::size_t>(n);
+    }
+    return outcome;
+}
+
+}  // namespace
+
+void HostFile::Close() {
+    if (native_ >= 0) ::close(static_cast<int>(native_));
+    native_ = -1;
+}
+
+int HostOpenExisting(const HostName& name, HostAccess access, HostFile* file) {
+    HostFile opened(OpenRetrying(name, OpenFlags(access)));
+    if (!opened.IsOpen()) return Mapped(name);
+    if (IsDirectory(Fd(opened))) return ErrAccessDenied;
+    *file = std::move(opened);
+    return ErrNone;
+}
+
+int HostCreateOrEmpty(const HostName& name, HostFile* file) {
+    // A new file is created exclusively, which tells without a look first
+    // that it is new; an existing file is then emptied. A link there (put
+    // there by someone else after the purge) is never followed: emptying
+    // its target would overwrite a file outside the list directory.
+    HostFile opened(OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666));
+    const bool created = opened.IsOpen();
+    if (!created && errno == EEXIST) {
+        opened = HostFile(OpenRetrying(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666));
+        if (!opened.IsOpen() && errno == ELOOP && IsLink(name)) return ErrAccessDenied;
+    }
+    if (!opened.IsOpen()) return Mapped(name);
+    if (created) HostNoteCreated(name);
+    *file = std::move(opened);
+    return ErrNone;
+}
+
+int HostCreateExclusive(const HostName& name) {
+    HostFile created(OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (!created.IsOpen()) return errno == EEXIST ? ErrNone : Mapped(name);
+    HostNoteCreated(name);
+    return ErrNone;
+}
+
+HostTransfer HostRead(HostFile& file, void* buffer, std::size_t size) {
+    const int fd = Fd(file);
+    return ReadAll(buffer, size, [fd](void* p, std::size_t n, std::size_t) { return ::read(fd, p, n); });
+}
+
+HostTransfer HostReadAt(HostFile& file, std::int64_t position, void* buffer, std::size_t size) {
+    const int fd = Fd(file);
+    return ReadAll(buffer, size, [fd, position](void* p, std::size_t n, std::size_t done) {
+        return ::pread(fd, p, n, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    });
+}
+
+int HostWrite(HostFile& file, const void* data, std::size_t size) {
+    const int fd = Fd(file);
+    return WriteAll(data, size, [fd](const void* p, std::size_t n, std::size_t) { return ::write(fd, p, n); });
+}
+
+int HostWriteAt(HostFile& file, std::int64_t position, const void* data, std::size_t size) {
+    const int fd = Fd(file);
+    return WriteAll(data, size, [fd, position](const void* p, std::size_t n, std::size_t done) {
+        return ::pwrite(fd, p, n, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    });
+}
+
+int HostLength(HostFile& file, std::int64_t* length) {
+    struct stat st;
+    if (::fstat(Fd(file), &st) != 0) return PlatformErrorNumber(errno, {});
+    *length = static_cast<std::int64_t>(st.st_size);
+    return ErrNone;
+}
+
+void HostTruncateAtPosition(HostFile& file) {
+    const int fd = Fd(file);
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    if (position < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size == position) return;
+    (void)::ftruncate(fd, position);
+}
+
+int HostMayWrite(const HostName& name) {
+    // A link is not followed: it is always writable.
+    const At at = AtOf(name);
+    if (::faccessat(at.dir, at.name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return ErrNone;
+    const int refused = errno;
+    // The entry is looked at only when refused: it may have gone or stopped
+    // being a file meanwhile.
+    struct stat st;
+    if (::fstatat(at.dir, at.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return ErrFileNotFound;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return ErrFileNotFound;
+    return refused == EACCES ? ErrAccessDenied : PlatformErrorNumber(refused, name.path);
+}
+
+int HostDelete(const HostName& name) {
+    const At at = AtOf(name);
+    if (::unlinkat(at.dir, at.name, 0) != 0) {
+        if (errno == ENOENT || errno == EISDIR) return ErrFileNotFound;   // gone, or no longer a file
+        return Mapped(name);
+    }
+    HostNoteRemoved(name);
+    return ErrNone;
+}
+
+int HostEntryKindOf(const HostName& name, HostEntryKind* kind) {
+    const At at = AtOf(name);
+    struct stat st;
+    if (::fstatat(at.dir, at.name, &st, 0) != 0) return Mapped(name);   // a dangling link too
+    *kind = S_ISREG(st.st_mode) ? HostEntryKind::File : S_ISDIR(st.st_mode) ? HostEntryKind::Directory
+                                                                            : HostEntryKind::Other;
+    return ErrNone;
+}
+
+int HostMayWriteDirectory(const HostName& directory) {
+    if (::faccessat(AT_FDCWD, directory.path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return ErrNone;
+    if (errno == ENOENT) return ErrPathNotFound;
+    return Mapped(directory);
+}

@@ -1,0 +1,23 @@
+// The host process: its environment, its standard streams for the few
+// messages that do not go through the console, and the set-up that turns
+// Ctrl+C into the break request.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The value of the environment variable `name` in the program's bytes, or
+// none when it is not set.
+std::optional<std::string> HostEnvironmentVariable(const std::string& name);
+
+// Writes all of `text` to standard output or standard error, unbuffered; a
+// failing stream is given up silently.
+void HostWriteStandardOutput(std::string_view text);
+void HostWriteStandardError(std::string_view text);
+
+// For the life of the process: Ctrl+C (SIGINT, or the console's Ctrl+C and
+// Ctrl+Break) calls `onBreak` and does nothing else, so `onBreak` must be
+// safe in a signal handler; a closed pipe or a file-size limit come back as
+// failed writes instead of ending the process.
+void HostInstallBreakHandler(void (*onBreak)());

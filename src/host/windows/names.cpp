@@ -1,0 +1,147 @@
+// DOS names on Windows: joined and handed to Windows, whose own rules
+// apply (letter case, "." and "..", trailing dots and spaces), as for every
+// other Windows program. Each name becomes its full path in the long form,
+// so that a name longer than the Windows path limit works too.
+#include "host/names.h"
+
+#include <windows.h>
+
+#include "host/cp437.h"
+#include "host/cp437_names.h"
+#include "host/names_testing.h"
+#include "host/windows/names.h"
+
+namespace {
+
+bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The full path of a Windows path, as Windows itself resolves it.
+std::wstring FullPathOf(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) return path;
+        if (n < full.size()) {
+            full.resize(n);
+            return full;
+        }
+        full.resize(n);
+    }
+}
+
+// Where a name starts: the drive's root or its DOS_DRIVE_X directory, the
+// root of the current drive, or the current directory.
+std::wstring StartOf(const DosName& name) {
+    switch (name.start) {
+        case DosStart::Drive:
+            if (name.driveRoot) return WideFromDosBytes(*name.driveRoot);
+            return std::wstring{static_cast<wchar_t>(name.drive), L':', L'\\'};
+        case DosStart::Root:
+            return L"\\";
+        case DosStart::CurrentDirectory:
+            break;
+    }
+    return L".";
+}
+
+HostName NameOf(std::wstring path) {
+    HostName name;
+    name.path = std::move(path);
+    return name;
+}
+
+}  // namespace
+
+std::wstring WideFromDosBytes(std::string_view bytes) {
+    std::wstring wide;
+    wide.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        wide += b < 0x80 ? static_cast<wchar_t>(b) : static_cast<wchar_t>(Cp437CodePoint(b));
+    }
+    return wide;
+}
+
+std::string DosBytesFromWide(std::wstring_view wide) {
+    std::string bytes;
+    bytes.reserve(wide.size());
+    for (const wchar_t c : wide) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        char found = '?';
+        for (unsigned b = 0x80; b <= 0xFF; ++b) {
+            if (Cp437CodePoint(static_cast<unsigned char>(b)) == c) {
+                found = static_cast<char>(b);
+                break;
+            }
+        }
+        bytes += found;
+    }
+    return bytes;
+}
+
+std::wstring LongPathForm(const std::wstring& fullPath) {
+    if (fullPath.rfind(L"\\\\?\\", 0) == 0 || fullPath.rfind(L"\\\\.\\", 0) == 0) return fullPath;
+    if (fullPath.size() >= 2 && IsSlash(fullPath[0]) && IsSlash(fullPath[1])) {
+        return L"\\\\?\\UNC\\" + fullPath.substr(2);
+    }
+    if (fullPath.size() >= 2 && fullPath[1] == L':') return L"\\\\?\\" + fullPath;
+    return fullPath;
+}
+
+std::wstring WindowsPathOf(const DosName& name) {
+    std::wstring path = StartOf(name);
+    for (const std::string& component : name.components) {
+        if (!IsSlash(path.back())) path += L'\\';
+        path += WideFromDosBytes(component);
+    }
+    return LongPathForm(FullPathOf(path));
+}
+
+HostName HostNameOf(const DosName& name) {
+    HostName host = NameOf(WindowsPathOf(name));
+    host.error = name.error;
+    return host;
+}
+
+HostName HostDirectoryOf(const DosName& directory) { return HostNameOf(directory); }
+
+HostName HostNameIn(const HostName& directory, std::string_view entryName) {
+    std::wstring path = directory.path;
+    if (!path.empty() && !IsSlash(path.back())) path += L'\\';
+    path += WideFromDosBytes(entryName);
+    return NameOf(std::move(path));
+}
+
+// A path as it is written on Windows (without the long-form prefix), in
+// UTF-8.
+std::string HostPathForReading(const HostName& name) {
+    std::wstring path = name.path;
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        path = L"\\\\" + path.substr(8);
+    } else if (path.rfind(L"\\\\?\\", 0) == 0) {
+        path = path.substr(4);
+    }
+    if (path.empty()) return {};
+    const int size = static_cast<int>(path.size());
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, path.data(), size, utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+// Names from a listing are in the program's bytes already.
+std::string HostEntryForReading(std::string_view entryName) { return Cp437AsUtf8(entryName); }
+
+// Nothing of a directory is kept: Windows finds every name itself.
+void HostNoteCreated(const HostName&) {}
+void HostNoteRemoved(const HostName&) {}
+void HostForgetNames() {}
+
+std::string_view HostNamesHelp() {
+    return "Names are DOS names: \\ or / separate components, and a drive X: is\n"
+           "that drive, or the directory in the environment variable DOS_DRIVE_X\n"
+           "when it is set (e.g. DOS_DRIVE_C=D:\\bbs for a site moved from DOS).\n";
+}

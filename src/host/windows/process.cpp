@@ -1,0 +1,77 @@
+// The host process on Windows: the environment, the standard streams, and
+// the console's control events: Ctrl+C and Ctrl+Break note a break request;
+// closing the console window (or logging off) does too, and then waits for
+// the run to honour it, since the process is ended as soon as the handler
+// returns.
+#include "host/process.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "host/windows/names.h"
+
+namespace {
+
+// What Ctrl+C calls; set once, before the handler is installed.
+void (*breakCallback)() = nullptr;
+
+// The standard streams carry Windows text: each line end goes out as CR LF.
+void WriteAll(DWORD which, std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    HANDLE handle = ::GetStdHandle(which);
+    std::string_view left = out;
+    while (!left.empty()) {
+        const DWORD chunk = left.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(left.size());
+        DWORD written = 0;
+        if (!::WriteFile(handle, left.data(), chunk, &written, nullptr) || written == 0) return;
+        left.remove_prefix(written);
+    }
+}
+
+// Windows gives a console program about five seconds after a close before
+// it ends the process; the run's own end (ExitProcess) usually comes first.
+constexpr DWORD CloseGraceMilliseconds = 4500;
+
+BOOL WINAPI OnControlEvent(DWORD event) {
+    breakCallback();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    ::Sleep(CloseGraceMilliseconds);
+    return TRUE;
+}
+
+}  // namespace
+
+std::optional<std::string> HostEnvironmentVariable(const std::string& name) {
+    const std::wstring wideName = WideFromDosBytes(name);
+    std::wstring value(256, L'\0');
+    for (;;) {
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD n = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (n == 0) {
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();
+        }
+        if (n < value.size()) {
+            value.resize(n);
+            return DosBytesFromWide(value);
+        }
+        value.resize(n);
+    }
+}
+
+void HostWriteStandardOutput(std::string_view text) { WriteAll(STD_OUTPUT_HANDLE, text); }
+
+void HostWriteStandardError(std::string_view text) { WriteAll(STD_ERROR_HANDLE, text); }
+
+void HostInstallBreakHandler(void (*onBreak)()) {
+    breakCallback = onBreak;
+    ::SetConsoleCtrlHandler(nullptr, FALSE);   // Ctrl+C is delivered even when started with it off
+    ::SetConsoleCtrlHandler(OnControlEvent, TRUE);
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}

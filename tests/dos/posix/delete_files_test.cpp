@@ -1,0 +1,238 @@
+// Deleting by pattern: what matches, what is never deleted, refusals, and
+// the service that ends the run on failure.
+#include "dos/delete_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dos/error_stop.h"
+#include "dos/file_handles.h"
+#include "dos/wildcard.h"
+#include "host/error_numbers.h"
+#include "host/names.h"
+#include "host/names_testing.h"
+#include "support/scratch_dir.h"
+#include "support/unprivileged.h"
+
+namespace {
+
+// The names in a host directory.
+std::set<std::string> Names(const std::string& dir) {
+    const std::vector<std::string> names = NamesInDirectory(dir);
+    return {names.begin(), names.end()};
+}
+
+// Makes drive C the given directory, holding target.dat and Lists with
+// files, a directory and links to a file, to the directory and to nothing.
+void MakeListsTree(const ScratchDir& dir) {
+    ::setenv("DOS_DRIVE_C", dir.path().c_str(), 1);
+    dir.MakeDir("Lists/cd1dir.lst");
+    for (const char* name : {"cd1.lst", "CD10.LST", "cd2.lst", "cd1.txt", "CD1"}) {
+        dir.WriteFile(std::string("Lists/") + name, name);
+    }
+    dir.WriteFile("target.dat", "target");
+    EXPECT_EQ(::symlink("../target.dat", dir.Path("Lists/cd1link.lst").c_str()), 0);
+    EXPECT_EQ(::symlink("cd1dir.lst", dir.Path("Lists/cd1dirlink.lst").c_str()), 0);
+    EXPECT_EQ(::symlink("nowhere", dir.Path("Lists/cd1dangling.lst").c_str()), 0);
+}
+
+class DeleteFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostForgetNames();
+        MakeListsTree(root);
+    }
+    void TearDown() override { ::unsetenv("DOS_DRIVE_C"); }
+
+    ScratchDir root;
+};
+
+const std::set<std::string> AllInLists = {"cd1dir.lst", "cd1.lst",   "CD10.LST",         "cd2.lst",
+                                          "cd1.txt",    "CD1",       "cd1link.lst",      "cd1dirlink.lst",
+                                          "cd1dangling.lst"};
+
+TEST_F(DeleteFilesTest, MatchesIgnoringCaseFilesAndLinksOnly) {
+    struct Case {
+        const char* pattern;
+        int result;
+        std::set<std::string> left;
+    };
+    const Case cases[] = {
+        {"C:\\LISTS\\cd1*.lst", 0, {"cd1dir.lst", "cd2.lst", "cd1.txt", "CD1"}},
+        {"C:\\lists\\CD?.LST", 0, {"cd1dir.lst", "CD10.LST", "cd1.txt", "CD1", "cd1link.lst", "cd1dirlink.lst",
+                                   "cd1dangling.lst"}},
+        {"c:/Lists/*.*", 0, {"cd1dir.lst"}},
+        {"C:\\LISTS\\", 0, {"cd1dir.lst"}},   // an empty last component is every name
+        {"C:\\LISTS\\CD1", 0, {"cd1dir.lst", "cd1.lst", "CD10.LST", "cd2.lst", "cd1.txt", "cd1link.lst",
+                               "cd1dirlink.lst", "cd1dangling.lst"}},
+        {"C:\\LISTS\\cd3*.lst", ErrFileNotFound, AllInLists},
+        {"C:\\LISTS\\cd1dir.lst", ErrFileNotFound, AllInLists},   // directories never match
+        {"C:\\NOPE\\*.*", ErrPathNotFound, AllInLists},
+        {"C:\\LISTS\\CD1\\*.*", ErrPathNotFound, AllInLists},   // through a file
+        {"C:\\LI*\\*.*", ErrBadFileName, AllInLists},
+    };
+    for (const Case& c : cases) {
+        for (bool stop : {true, false}) {
+            SCOPED_TRACE(std::string(c.pattern) + (stop ? " stopping" : " passing over"));
+            ScratchDir fresh;   // each case on its own copy of the tree
+            MakeListsTree(fresh);
+
+            EXPECT_EQ(DeleteMatchingFiles(c.pattern, stop), c.result);
+            EXPECT_EQ(Names(fresh.Path("Lists")), c.left);
+            EXPECT_EQ(fresh.ReadFile("target.dat"), "target");   // a link goes, never its target
+        }
+    }
+}
+
+// A file goes exactly when the wildcard rule matches it, a trailing ".*"
+// included: "x.*" takes "x". No test of a name's beginning may turn a match
+// away before the rule sees it.
+TEST_F(DeleteFilesTest, AFileGoesExactlyWhenItMatches) {
+    const std::string files[] = {"x", "X.TXT", "xy", "x.", "a.b", "a.b.c", "cd1.lst", "CD1", "cd12"};
+    const std::string patterns[] = {"x.*", "X.*", "*.", "x.", "*.*", "cd1*.*", "?.*", "a.b.*", "xy", "cd1.*"};
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        ScratchDir fresh;
+        ::setenv("DOS_DRIVE_C", fresh.path().c_str(), 1);
+        fresh.MakeDir("Trash");
+        for (const std::string& file : files) fresh.WriteFile("Trash/" + file, file);
+        const int result = DeleteMatchingFiles("C:\\TRASH\\" + pattern, false);
+        bool any = false;
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            const bool matches = WildcardMatch(pattern, file);
+            any = any || matches;
+            EXPECT_NE(fresh.Exists("Trash/" + file), matches);
+        }
+        EXPECT_EQ(result, any ? ErrNone : ErrFileNotFound);
+    }
+}
+
+TEST_F(DeleteFilesTest, NinePatternsInOneDirectory) {
+    for (int n = 1; n <= 30; ++n) root.WriteFile("Lists/cd" + std::to_string(n) + ".lst", "x");
+    for (int digit = 1; digit <= 9; ++digit) {
+        SCOPED_TRACE(digit);
+        const int result = DeleteMatchingFiles("C:\\LISTS\\CD" + std::to_string(digit) + "*.LST", false);
+        EXPECT_EQ(result, 0);
+    }
+    EXPECT_EQ(Names(root.Path("Lists")), (std::set<std::string>{"cd1dir.lst", "cd1.txt", "CD1"}));
+    EXPECT_EQ(DeleteMatchingFiles("C:\\LISTS\\CD1*.LST", false), ErrFileNotFound);
+}
+
+// Where permissions bite (as user 65534 when the tests run as root): Lists
+// and its files belong to that user, and one file, the third in the
+// directory's order, is read-only.
+class ReadOnlyDeleteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostForgetNames();
+        ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
+        lists = root.MakeDir("Lists");
+        for (int n = 1; n <= 5; ++n) root.WriteFile("Lists/cd" + std::to_string(n) + ".lst", "x");
+        GiveToUnprivileged(root.path().c_str());
+        GiveToUnprivileged(lists.c_str());
+        order = NamesInDirectory(lists);
+        for (const std::string& name : order) GiveToUnprivileged((lists + "/" + name).c_str());
+        ASSERT_EQ(order.size(), 5u);
+        readOnly = order[2];
+        ::chmod((lists + "/" + readOnly).c_str(), 0444);
+    }
+    void TearDown() override { ::unsetenv("DOS_DRIVE_C"); }
+
+    ScratchDir root;
+    std::string lists;
+    std::vector<std::string> order;   // the directory's own order
+    std::string readOnly;
+};
+
+TEST_F(ReadOnlyDeleteTest, TheFirstRefusalStopsTheDeletion) {
+    const int status = RunUnprivileged([] { return DeleteMatchingFiles("C:\\LISTS\\CD*.LST", true); });
+    ASSERT_NE(status, -1) << "cannot run as user " << UnprivilegedId;
+    EXPECT_EQ(status, ErrAccessDenied);
+    // The matches before the read-only file are gone, it and those after stay.
+    EXPECT_EQ(Names(lists), (std::set<std::string>{order[2], order[3], order[4]}));
+}
+
+TEST_F(ReadOnlyDeleteTest, PassingOverRefusalsDeletesTheRest) {
+    const int status = RunUnprivileged([] { return DeleteMatchingFiles("C:\\LISTS\\CD*.LST", false); });
+    ASSERT_NE(status, -1) << "cannot run as user " << UnprivilegedId;
+    EXPECT_EQ(status, ErrAccessDenied);
+    EXPECT_EQ(Names(lists), (std::set<std::string>{readOnly}));
+}
+
+TEST_F(ReadOnlyDeleteTest, ARootUserMayDeleteWhatIsReadOnlyForOthers) {
+    if (!RunningAsRoot()) GTEST_SKIP() << "about what root itself may do: runs only as root";
+    EXPECT_EQ(DeleteMatchingFiles("C:\\LISTS\\CD*.LST", true), 0);
+    EXPECT_TRUE(Names(lists).empty());
+}
+
+TEST_F(ReadOnlyDeleteTest, AnUnlinkThatFailsIsARefusal) {
+    // Writable files in a directory the user may not change.
+    ::chmod((lists + "/" + readOnly).c_str(), 0644);
+    ASSERT_EQ(::chmod(lists.c_str(), 0555), 0);
+    const int status = RunUnprivileged([] { return DeleteMatchingFiles("C:\\LISTS\\CD1.LST", true); });
+    ASSERT_NE(status, -1) << "cannot run as user " << UnprivilegedId;
+    EXPECT_EQ(status, ErrAccessDenied);
+    EXPECT_EQ(Names(lists).size(), 5u);
+}
+
+std::optional<RunEnded> EndOf(std::string_view pattern) {
+    try {
+        DeleteFiles(pattern);
+    } catch (const RunEnded& ended) {
+        return ended;
+    }
+    return std::nullopt;
+}
+
+TEST_F(DeleteFilesTest, TheServiceEndsTheRunOnFailure) {
+    struct Case {
+        std::string pattern;
+        int error;   // 0: returns
+        std::set<std::string> left;
+    };
+    const std::string cutAfter256 = "C:\\LISTS\\cd1" + std::string(256 - 12, '*') + "Q";
+    const Case cases[] = {
+        {"", ErrServiceLacks, AllInLists},
+        {"C:\\LISTS\\cd3.lst", ErrFileNotFound, AllInLists},
+        {"C:\\MISSING\\cd1.lst", ErrPathNotFound, AllInLists},
+        {"C:\\LISTS\\cd1.LST", 0, {"cd1dir.lst", "CD10.LST", "cd2.lst", "cd1.txt", "CD1", "cd1link.lst",
+                                   "cd1dirlink.lst", "cd1dangling.lst"}},
+        // Without the cut, nothing ends in "Q".
+        {cutAfter256, 0, {"cd1dir.lst", "cd2.lst"}},
+        // "*.*" is appended: dotless names go too.
+        {"C:\\LISTS\\", 0, {"cd1dir.lst"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.size() > 40 ? std::to_string(c.pattern.size()) + " characters" : c.pattern);
+        ScratchDir fresh;
+        MakeListsTree(fresh);
+
+        const std::optional<RunEnded> ended = EndOf(c.pattern);
+        if (c.error == 0) {
+            EXPECT_FALSE(ended.has_value());
+        } else {
+            ASSERT_TRUE(ended.has_value());
+            EXPECT_EQ(ended->errorNumber, c.error);
+        }
+        EXPECT_EQ(Names(fresh.Path("Lists")), c.left);
+    }
+}
+
+TEST_F(DeleteFilesTest, DriveAloneMeansItsRoot) {
+    root.WriteFile("a.lst", "a");
+    root.WriteFile("B", "b");
+    EXPECT_FALSE(EndOf("C:").has_value());
+    EXPECT_EQ(Names(root.path()), (std::set<std::string>{"Lists"}));
+    EXPECT_EQ(Names(root.Path("Lists")), AllInLists);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#!/bin/bash
+# The Windows console back end through Wine in a tmux pane of 80 x 25:
+# Wine gives the program a console there and draws it on the pane, which is
+# read back as a person would see it.
+#   console_test.sh CASE WINE_RUN PREFIX ROMLIST_EXE CONSOLE_WRITER_EXE
+# CASE is three-cds (the screen of a normal run), error-after-progress (a
+# report after a progress line), ctrl-c (a break mid-run, after the screen
+# has scrolled) or glyphs (bytes shown as code page 437). The shell in
+# the pane prints "[status N]" where the program left the cursor, followed
+# by " modes changed" when the terminal's modes differ from before.
+set -u
+case_name=$1
+wine_run=$2
+prefix=$3
+romlist=$4
+console_writer=$5
+
+site=$(mktemp -d -t romlist-console-XXXXXX)
+socket="romlist-console-$$"
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null
+    rm -rf "$site"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- the pane, cursor at $(tmux -L "$socket" display -p -t 0 '#{cursor_x},#{cursor_y}'):"
+    printf '%s\n' "${rows[@]}" | cat -A
+    exit 1
+}
+
+# FAREA.DAT with one record per CD number given.
+write_database() {
+    mkdir -p "$site/BASE/MWORK"
+    perl -e 'print map { "\0" x 1272 . pack("s<", $_) . "\0" x 2822 } @ARGV' "$@" >"$site/BASE/MWORK/FAREA.DAT"
+}
+
+# Starts the program (romlist, or the arguments given) in the pane, from a
+# script in the site.
+start() {
+    local program="'$romlist'"
+    [ $# -gt 0 ] && program=$(printf "'%s' " "$@")
+    cat >"$site/pane.sh" <<PANE
+cd '$site' || exit
+before=\$(stty -g)
+'$wine_run' '$prefix' $program
+marker="[status \$?]"
+[ "\$(stty -g)" = "\$before" ] || marker="\$marker modes changed"
+printf '%s' "\$marker"
+sleep 600
+PANE
+    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "bash '$site/pane.sh'" </dev/null >/dev/null 2>&1 ||
+        { echo "FAIL: cannot start tmux"; exit 1; }
+}
+
+read_pane() { mapfile -t rows < <(tmux -L "$socket" capture-pane -p -t 0); }
+
+# Waits until the pane shows text matching $1 (an extended regex), for at
+# most $2 seconds.
+wait_for() {
+    local deadline=$((SECONDS + $2))
+    while ((SECONDS < deadline)); do
+        read_pane
+        if printf '%s\n' "${rows[@]}" | grep -Eq "$1"; then return 0; fi
+        sleep 0.2
+    done
+    fail "no '$1' on the pane within $2 s"
+}
+
+# The pane's rows, trailing blanks removed, against the expected rows; the
+# rest of the pane must be blank.
+expect_rows() {
+    local i=0 want
+    for want in "$@"; do
+        local got="${rows[i]:-}"
+        got="${got%"${got##*[! ]}"}"
+        [ "$got" = "$want" ] || fail "row $((i + 1)) is '$got', expected '$want'"
+        i=$((i + 1))
+    done
+    for ((; i < ${#rows[@]}; i++)); do
+        [ -z "${rows[i]//[ ]/}" ] || fail "row $((i + 1)) is not blank"
+    done
+}
+
+mkdir -p "$site/LISTS"
+rows=()
+case $case_name in
+three-cds)
+    printf 'BASE\r\nLISTS\r\n3\r\n' >"$site/romlist.cfg"
+    write_database 0 2 2 3 7
+    start
+    wait_for '\[status' 60
+    expect_rows "Processing Offline CD # 1" "Processing Offline CD # 2" "Processing Offline CD # 3" "" "" "" \
+        "Finished!" "[status 0]"
+    [ "$(tmux -L "$socket" display -p -t 0 '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
+    [ "$(ls "$site/LISTS")" = "$(printf 'cd2.lst\ncd3.lst')" ] || fail "lists: $(ls "$site/LISTS")"
+    ;;
+error-after-progress)
+    printf 'BASE\r\nNOWHERE\r\n3\r\n' >"$site/romlist.cfg"
+    write_database 1
+    start
+    wait_for '\[status' 60
+    [[ "${rows[2]:-}" =~ ^Error\ 76\ at\ pgm-ctr:\ [1-9][0-9]*\ *$ ]] || fail "row 3 is not the report"
+    expect_rows "Processing Offline CD # 1" "" "${rows[2]%"${rows[2]##*[! ]}"}" "[status 76]"
+    ;;
+ctrl-c)
+    printf 'BASE\r\nLISTS\r\n9999\r\n' >"$site/romlist.cfg"
+    write_database $(seq 1 9999)
+    start
+    wait_for 'Processing Offline CD # [0-9]{3}' 60
+    tmux -L "$socket" send-keys -t 0 C-c
+    wait_for '\[status' 60
+    last=""
+    for row in "${rows[@]}"; do
+        [[ "$row" =~ ^Processing\ Offline\ CD\ \#\ ([0-9]+) ]] && last=${BASH_REMATCH[1]}
+    done
+    printf '%s\n' "${rows[@]}" | grep -q 'Finished!' && fail "the run finished"
+    [ -n "$last" ] && [ "$last" -gt 25 ] && [ "$last" -lt 9999 ] || fail "last progress line: '$last'"
+    # The screen scrolled: every row above the marker is the progress line
+    # before the one below it, and the marker stands on the row below the
+    # last. A break honoured at the number leaves that line's text alone.
+    # (The terminal under Wine may echo the key, "^C", where the cursor is.)
+    marker_row=-1
+    for i in "${!rows[@]}"; do [[ "${rows[i]}" =~ ^(\^C)?\[status\ 130\] ]] && marker_row=$i; done
+    [ "$marker_row" -ge 1 ] || fail "no [status 130] at the start of a row"
+    end=$marker_row
+    [[ "${rows[end - 1]}" =~ ^Processing\ Offline\ CD\ \#\ *$ ]] && end=$((end - 1))
+    for ((i = 0; i < end; i++)); do
+        want="Processing Offline CD # $((last - end + 1 + i))"
+        got="${rows[i]%"${rows[i]##*[! ]}"}"
+        [ "$got" = "$want" ] || fail "row $((i + 1)) is '$got', expected '$want'"
+    done
+    count=$(ls "$site/LISTS" | wc -l)
+    [ "$count" -eq "$last" ] || fail "$count lists for $last progress lines"
+    for cd in 1 "$last"; do
+        [ "$(cat "$site/LISTS/cd$cd.lst")" = "$(printf '%s\r' "$cd")" ] || fail "cd$cd.lst is not complete"
+    done
+    ;;
+glyphs)
+    start "$console_writer" 01023B7FB0DBE1 - 41
+    wait_for '\[status' 60
+    expect_rows $'\u263A\u263B;\u2302\u2591\u2588\u00DF' "A" "[status 0]"
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+echo "PASS: $case_name"

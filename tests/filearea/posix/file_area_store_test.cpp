@@ -1,0 +1,64 @@
+// The store's access fallback where the host's permissions refuse writing:
+// FAREA.DAT read-only for an unprivileged user opens for reading only, and
+// one that user may not read at all ends the run with the last attempt's
+// error.
+#include "filearea/file_area_store.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "dos/error_stop.h"
+#include "dos/file_handles.h"
+#include "filearea/file_area_store_testing.h"
+#include "host/names.h"
+#include "host/names_testing.h"
+#include "support/scratch_dir.h"
+#include "support/site_fixture.h"
+#include "support/unprivileged.h"
+
+namespace {
+
+constexpr std::uint32_t StoreModule = 1;
+
+// 0 when `operation` ends the run with `error` at a store position.
+int EndsWithStoreError(void (*operation)(), int error) {
+    try {
+        operation();
+    } catch (const RunEnded& end) {
+        if (end.codePosition / 65536u != StoreModule) return 2;
+        return end.errorNumber == error ? 0 : 3;
+    }
+    return 1;
+}
+
+// Permission checks apply only to a user other than root.
+TEST(FileAreaStorePermissions, OpenFallsBackToReadingOnly) {
+    TestSite site;
+    site.WriteDatabase({21}, "BASE");
+    site.GiveToUnprivileged();
+    const std::string database = site.Path("BASE/MWORK/FAREA.DAT").string();
+    const std::string before = site.ReadFile("BASE/MWORK/FAREA.DAT");
+    ASSERT_EQ(::chmod(database.c_str(), 0444), 0);
+    ResetStoreForTests();
+    CloseAllFiles();
+    HostForgetNames();
+    SetStoreBaseDir(site.Path("BASE").string());
+
+    const int status = RunUnprivileged([] {
+        OpenAndRead(1);
+        if (GetCdNumber() != 21 || RecordCount() != 1) return 10;
+        CloseStore();
+        return EndsWithStoreError([] { OpenWriteAndClose(1); }, 75);
+    });
+    ASSERT_NE(status, -1) << "cannot run as user " << UnprivilegedId;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(site.ReadFile("BASE/MWORK/FAREA.DAT"), before);
+
+    // No access at all: the failure of the last attempt ends the run.
+    ASSERT_EQ(::chmod(database.c_str(), 0), 0);
+    EXPECT_EQ(RunUnprivileged([] { return EndsWithStoreError([] { OpenAndRead(1); }, 75); }), 0);
+    ResetStoreForTests();
+}
+
+}  // namespace

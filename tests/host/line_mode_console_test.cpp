@@ -1,0 +1,74 @@
+// The host console in line mode (standard output a pipe): the exact bytes,
+// each line ended as the platform ends text lines (LineEnd).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <source_location>
+#include <string>
+
+#include "dos/code_position.h"
+#include "dos/console.h"
+#include "dos/error_stop.h"
+#include "support/host_console_run.h"
+#include "support/run_program.h"
+
+namespace {
+
+void IgnoreDiagnostic(std::string_view) {}
+
+TEST(LineModeConsoleTest, WritesTheConsoleLinesAsTheyAre) {
+    SetDiagnosticSink(IgnoreDiagnostic);
+    const std::source_location errorSite = std::source_location::current();
+    const std::string n = LineEnd;
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"normal run of three CDs",
+         [] {
+             ClearConsole();
+             for (int cd = 1; cd <= 3; ++cd) ProgressLine(cd);
+             for (int i = 0; i < 3; ++i) EndConsoleLine();
+             WriteConsoleText("Finished!");
+         },
+         "Processing Offline CD # 1 " + n + "Processing Offline CD # 2 " + n + "Processing Offline CD # 3 " + n +
+             n + n + n + "Finished!" + n},
+        {"error right after the first progress line",
+         [&] {
+             ClearConsole();
+             ProgressLine(1);
+             ErrorStop(76, "LISTS", errorSite);
+         },
+         "Processing Offline CD # 1 " + n + n + "Error 76 at pgm-ctr: " + std::to_string(CodePositionOf(errorSite)) +
+             n},
+        {"bytes unmapped, no width, no line end added at column 1",
+         [] {
+             ClearConsole();
+             WriteConsoleText(std::string(200, 'x'));
+             WriteConsoleText(std::string("\x01\xB3\0\x1b\n", 5));
+             EndConsoleLine();
+         },
+         std::string(200, 'x') + std::string("\x01\xB3\0\x1b\n", 5) + n},
+        {"clear writes nothing", [] { ClearConsole(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LineModeOutput(c.script), c.expected);
+    }
+    SetDiagnosticSink(nullptr);
+}
+
+TEST(LineModeConsoleTest, IsChosenOffATerminalAndHasNoWidth) {
+    bool lineMode = false;
+    int width = -1;
+    LineModeOutput([&] {
+        lineMode = CurrentConsoleBackEnd()->LineMode();
+        width = CurrentConsoleBackEnd()->Width();
+    });
+    EXPECT_TRUE(lineMode);
+    EXPECT_EQ(width, 0);
+}
+
+}  // namespace
