@@ -124,7 +124,7 @@ list that would be empty is not left behind.
 It reads the same files and writes the same bytes as the DOS program it
 replaces. DOS names from its configuration file romlist.cfg, drive letters
 included, are mapped to host directories, so a DOS-style site can be served
-from Linux, by hand or from cron after the nightly database update.")
+from Linux, by hand, from cron or by the systemd units among its examples.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
