@@ -323,5 +323,25 @@ int HostMayWriteDirectory(const HostName& directory) {
     return error == ErrFileNotFound ? ErrPathNotFound : error;
 }
 
+int HostCreateRefusal(const HostName& name) {
+    const DWORD attributes = ::GetFileAttributesW(name.path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) return PlatformErrorNumber(code, name.path);
+        // Nothing there: the exclusive create needs to add to the directory.
+        HostName directory;
+        const std::size_t slash = name.path.find_last_of(L"\\/");
+        directory.path = slash == std::wstring::npos ? std::wstring(L".") : name.path.substr(0, slash);
+        if (directory.path.empty() || directory.path.back() == L':') directory.path += L'\\';
+        return HostMayWriteDirectory(directory);
+    }
+    // An entry there: the create opens it itself to empty it, which refuses
+    // a link, a directory and a read-only file.
+    if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+        return ErrAccessDenied;
+    }
+    return ErrNone;
+}
+
 // Every listing is read from the host: nothing of a directory is kept.
 int HostListingReads() { return listingReads; }
