@@ -12,8 +12,11 @@
 #include <set>
 #include <string>
 
+#include "dos/dos_names.h"
 #include "dos/file_handles.h"
 #include "host/error_numbers.h"
+#include "host/files.h"
+#include "host/names.h"
 #include "support/scratch_dir.h"
 #include "support/wine_host.h"
 
@@ -116,6 +119,39 @@ TEST_F(WindowsPurgeTest, AListIsEmptiedOnlyWhenItIsAFileOfItsOwn) {
     EXPECT_EQ(CreateOrEmptyFile("C:\\LISTS\\cd2.lst").error, ErrAccessDenied);
     EXPECT_EQ(scratch_.ReadFile("target.dat"), "target");
     CloseAllFiles();
+}
+
+// The site check's question about a list's create is answered as the create
+// itself then is, and asking creates nothing.
+TEST_F(WindowsPurgeTest, CreateRefusalIsWhatTheCreateThenMeets) {
+    File("cd1.lst");
+    File("cd2.lst", FILE_ATTRIBUTE_READONLY);
+    File("cd3.lst", FILE_ATTRIBUTE_HIDDEN);
+    fs::create_directory(lists_ / "cd4.lst");
+    scratch_.WriteFile("PLAIN", "p");
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {
+        {"C:\\LISTS\\cd1.lst", 0},
+        {"C:\\LISTS\\cd2.lst", ErrAccessDenied},
+        {"C:\\LISTS\\cd3.lst", 0},
+        {"C:\\LISTS\\cd4.lst", ErrAccessDenied},
+        {"C:\\LISTS\\cd5.lst", 0},
+        {"C:\\MISSING\\cd1.lst", ErrPathNotFound},
+        {"C:\\PLAIN\\cd1.lst", ErrPathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostName name = HostNameOf(ParseDosName(c.name));
+        const bool there = ::GetFileAttributesW(name.path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        EXPECT_EQ(HostCreateRefusal(name), c.error);
+        EXPECT_EQ(::GetFileAttributesW(name.path.c_str()) != INVALID_FILE_ATTRIBUTES, there);
+        const OpenOutcome created = CreateOrEmptyFile(c.name);
+        EXPECT_EQ(created.error, c.error);
+        CloseAllFiles();
+    }
+    EXPECT_EQ(scratch_.ReadFile("LISTS/cd2.lst"), "cd2.lst");
 }
 
 }  // namespace
