@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "catalogue/cd_groups.h"
@@ -176,13 +177,14 @@ bool CheckCount(const SiteConfigLines& lines, const SiteConfig& site, RunEnd& en
     std::size_t numberEnd = 0;
     const bool fits = ToInt16(ParseNumber(lines.line3, &numberEnd)).has_value();
     ClearPendingArithmeticError();   // a run never shows it on this path
+    const std::string_view before = std::string_view(lines.line3).substr(0, numberEnd);
     const std::string_view after = std::string_view(lines.line3).substr(numberEnd);
     if (after.find_first_not_of(" \t\n") != std::string_view::npos) {
         const std::string readAs =
             fits ? "as " + std::to_string(site.CdCount) : "as a number beyond -32768 to 32767";
         Warn("romlist.cfg line 3 " + Quoted(lines.line3) +
-             (numberEnd == 0 || after.size() == lines.line3.size() ? " does not start with a number"
-                                                                    : " has text after its number") +
+             (before.find_first_not_of(" \t\n") == std::string_view::npos ? " does not start with a number"
+                                                                          : " has text after its number") +
              ": a run reads the CD count " + readAs);
     }
     if (site.CdCount >= 1 && site.CdCount <= MaxCdCount) {
@@ -472,13 +474,13 @@ std::string RecordsText(const std::vector<std::string>& records) {
 void CompareLists(const SiteConfig& site, const ListDirectory& dir, const CdGroups& groups) {
     std::size_t same = 0;
     std::vector<std::string> changed, added, gone, told;
-    std::vector<const PlannedEntry*> claimed;
+    std::unordered_set<const PlannedEntry*> claimed;
     for (int cd = 1; cd <= site.CdCount; ++cd) {
         const std::string listName = "cd" + std::to_string(cd) + ".lst";
         const std::span<const std::int32_t> records = groups.RecordsOf(cd);
         const PlannedEntry* old = Under(dir.matched, listName);
         if (old != nullptr && old->kind != HostEntryKind::File) old = nullptr;
-        if (old != nullptr) claimed.push_back(old);
+        if (old != nullptr) claimed.insert(old);
         if (records.empty()) {
             if (old != nullptr) gone.push_back(HostEntryForReading(old->name));
             continue;
@@ -525,9 +527,7 @@ void CompareLists(const SiteConfig& site, const ListDirectory& dir, const CdGrou
     // Old lists of no CD of this count that the purge deletes.
     for (const auto& [lowered, entry] : dir.matched) {
         if (entry.kind != HostEntryKind::File || entry.fate != PlannedDeletion::Deleted) continue;
-        if (std::find(claimed.begin(), claimed.end(), &entry) == claimed.end()) {
-            gone.push_back(HostEntryForReading(entry.name));
-        }
+        if (!claimed.contains(&entry)) gone.push_back(HostEntryForReading(entry.name));
     }
     std::sort(gone.begin(), gone.end());
     Line("compared with the old lists: " + std::to_string(same) + " the same, " + std::to_string(changed.size()) +

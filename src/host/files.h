@@ -113,7 +113,7 @@ int HostEntryKindOf(const HostName& name, HostEntryKind* kind);
 // when it is missing.
 int HostMayWriteDirectory(const HostName& directory);
 // The error HostCreateOrEmpty would return for `name` as things are now,
-// found without creating, emptying or opening anything: for an entry there,
+// found without creating, emptying or writing anything: for an entry there,
 // what creating or emptying it meets (75 a link, a directory or a file the
 // running user may not write); for nothing there, what creating a new file
 // in its directory meets (as HostMayWriteDirectory; 76 when the directory
