@@ -88,6 +88,23 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
+// The regular files of LISTS named cd<digit>*.lst, by their name in small
+// letters, with their bytes.
+std::map<std::string, std::string> ListsOf(const TestSite& site) {
+    std::map<std::string, std::string> lists;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(site.Path("LISTS"), error)) {
+        std::string name = entry.path().filename().string();
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (!entry.is_regular_file() || name.size() < 7 || !name.starts_with("cd") || name[2] < '1' || name[2] > '9' ||
+            !name.ends_with(".lst")) {
+            continue;
+        }
+        lists[name] = site.ReadFile("LISTS/" + entry.path().filename().string());
+    }
+    return lists;
+}
+
 ProgramResult RunIn(const TestSite& site, ProgramRun run) {
     run.directory = site.Root().string();
     return RunRomlist(run);
@@ -425,9 +442,15 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
         for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text << "\nin\n" << out;
         EXPECT_EQ(Changes(before, StateOf(site)), "");
 
-        // The run then ends as the check said.
+        // The run then ends as the check said, and where it said every list
+        // would stay as it is, each list has its old bytes, whatever the case
+        // of its old name.
+        const std::map<std::string, std::string> listsBefore = ListsOf(site);
         run.arguments.clear();
         EXPECT_EQ(RunIn(site, run).exitStatus, c.status);
+        if (std::find(lines.begin(), lines.end(), "  the run would write every list as it is now") != lines.end()) {
+            EXPECT_EQ(ListsOf(site), listsBefore);
+        }
     }
 }
 
