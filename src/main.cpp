@@ -31,8 +31,10 @@ constexpr std::string_view UsageStart =
     "\n"
     "--check reads romlist.cfg as a run does and tells what a run would do:\n"
     "where each name leads on this host, what FAREA.DAT holds, which old\n"
-    "lists the purge would delete or leave, and how the run would end. It\n"
-    "changes nothing and exits with the status the run would end with.\n"
+    "lists the purge would delete or leave, which lists would be the same,\n"
+    "changed, new or gone, and how the run would end, with a warning line\n"
+    "for each mistake it sees in the site. It changes nothing and exits with\n"
+    "the status the run would end with.\n"
     "\n";
 
 // Between the two: how names reach this host (HostNamesHelp).

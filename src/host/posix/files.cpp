@@ -229,3 +229,26 @@ int HostMayWriteDirectory(const HostName& directory) {
     if (errno == ENOENT) return ErrPathNotFound;
     return Mapped(directory);
 }
+
+int HostCreateRefusal(const HostName& name) {
+    const At at = AtOf(name);
+    struct stat st;
+    if (::fstatat(at.dir, at.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return Mapped(name);
+        // Nothing there: the exclusive create needs to add to the directory.
+        std::string parent = ".";
+        if (name.directory < 0) {
+            const std::size_t slash = name.path.rfind('/');
+            if (slash != std::string::npos) parent = slash == 0 ? "/" : name.path.substr(0, slash);
+        }
+        const int dir = name.directory >= 0 ? name.directory : AT_FDCWD;
+        if (::faccessat(dir, parent.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return ErrNone;
+        return errno == ENOENT ? ErrPathNotFound : Mapped(name);
+    }
+    // An entry there: the create finds it and opens it to empty it, which
+    // refuses a link (never followed) and a directory.
+    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return ErrAccessDenied;
+    if (::faccessat(at.dir, at.name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return Mapped(name);
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return PlatformErrorNumber(ENXIO, name.path);
+    return ErrNone;
+}

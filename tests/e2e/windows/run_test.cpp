@@ -207,7 +207,8 @@ std::vector<std::string> Lines(const std::string& out) {
 }
 
 // --check on Windows: where the names lead, with the Windows paths; what
-// the purge would leave (a read-only and a hidden list); the outcome.
+// the purge would leave (a read-only and a hidden list); the lists compared
+// with the old ones; the outcome, a directory under a list's name included.
 TEST(WindowsRun, CheckTellsWhatARunWouldDo) {
     TestSite site;
     site.WriteConfig("BASE", "LISTS", "3");
@@ -233,11 +234,34 @@ TEST(WindowsRun, CheckTellsWhatARunWouldDo) {
              std::string("  purge: would delete 2 old lists: CD4.LST cd1.lst"),
              std::string("  purge: would leave 1 read-only file: cd5.lst"),
              std::string("  purge: would leave 1 entry that is not a file: cd6.lst"),   // hidden
+             std::string("compared with the old lists: 0 the same, 0 changed, 2 new, 2 gone"),
+             std::string("  new: cd2.lst cd3.lst"), std::string("  gone: CD4.LST cd1.lst"),
              std::string("outcome: a run would go through: exit status 0")}) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << r.out;
     }
     EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"CD4.LST", "cd1.lst", "cd5.lst", "cd6.lst"}));
     EXPECT_FALSE(site.Exists("LISTS/cd2.lst"));
+
+    // The old lists are those a run writes, as a DOS site has them.
+    for (const char* name : {"cd1.lst", "CD4.LST", "cd5.lst"}) fs::remove(site.Path(std::string("LISTS/") + name));
+    site.WriteFile("LISTS/CD2.LST", "2\r\n3\r\n");
+    site.WriteFile("LISTS/CD3.LST", "4\r\n");
+    r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 0) << r.out;
+    EXPECT_NE(r.out.find("\r\n  the run would write every list as it is now\r\n"), std::string::npos) << r.out;
+
+    // A directory at a list's name: the create is refused there, as the run
+    // then finds.
+    fs::remove(site.Path("LISTS/CD3.LST"));
+    fs::create_directory(site.Path("LISTS/cd3.lst"));
+    r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 75) << r.out;
+    EXPECT_NE(r.out.find("\r\noutcome: a run would stop with error 75 (access denied) at CD 3 (cd3.lst), after the "
+                         "purge: exit status 75\r\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(RunIn(site).exitStatus, 75);
+    fs::remove(site.Path("LISTS/cd3.lst"));
 
     fs::remove_all(site.Path("BASE/MWORK"));
     r = RunIn(site, run);
