@@ -1,5 +1,5 @@
-// The run sequence: configuration, the list directory's lock, purge, one
-// snapshot of the database, and one list per CD with the progress shown on
+// The run sequence: configuration, the list directory's lock, one snapshot
+// of the database, the purge, and one list per CD with the progress shown on
 // the console.
 #include "catalogue/catalogue_run.h"
 
@@ -38,13 +38,16 @@ void RunCatalogue() {
     }
 
     LockListDirectory(site.ListDir);
-    PurgeOldLists(site.ListDir);
 
     // One read of the whole database: every record lands in at most one
-    // list even while other programs write FAREA.DAT.
+    // list even while other programs write FAREA.DAT. It comes before the
+    // purge, so that a database that cannot be read leaves the last good
+    // run's lists where they are.
     SetStoreBaseDir(site.BaseDir);
     const std::vector<std::int16_t> cdNumbers = ReadCdNumberSnapshot();
     const CdGroups groups = GroupByCd(cdNumbers, site.CdCount);
+
+    PurgeOldLists(site.ListDir);
 
     for (int cd = 1; cd <= site.CdCount; ++cd) {
         WriteConsoleText("Processing Offline CD #");

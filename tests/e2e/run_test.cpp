@@ -202,7 +202,7 @@ TEST(Run, ErrorReportsAndWhereTheRunStops) {
         TestSite site;
         if (c.config != "-") site.WriteConfigBytes(c.config);
         if (c.makeMwork) site.MakeDir("BASE/MWORK");
-        if (c.makeLists) site.MakeDir("LISTS");
+        if (c.makeLists) site.WriteFile("LISTS/cd1.lst", "old\r\n");
         site.WriteFile("LISTS_OLD/keep", "");
 
         ProgramRun run;
@@ -215,6 +215,11 @@ TEST(Run, ErrorReportsAndWhereTheRunStops) {
         EXPECT_EQ(r.out.find("Error"), before.size() + std::string(LineEnd).size()) << r.out;
         EXPECT_NE(r.err.find("romlist: error " + std::to_string(c.error) + ": "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.errNames), std::string::npos) << r.err;
+        // Nothing is purged before FAREA.DAT is read, and these ListDirs
+        // are not LISTS.
+        if (c.makeLists) {
+            EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
+        }
     }
 }
 

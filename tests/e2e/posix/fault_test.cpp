@@ -218,22 +218,22 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
              Remove(s, DatabasePath);
              Chmod(s, "BASE/MWORK", 0555);
          },
-         true, 75, 0, true, Purged()},
-        {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75, 0, true, Purged()},
-        {"FAREA.DAT write-only", [](const TestSite& s) { Chmod(s, DatabasePath, 0200); }, true, 75, 0, true, Purged()},
+         true, 75, 0, true, UntouchedLists()},
+        {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75, 0, true, UntouchedLists()},
+        {"FAREA.DAT write-only", [](const TestSite& s) { Chmod(s, DatabasePath, 0200); }, true, 75, 0, true, UntouchedLists()},
         {"FAREA.DAT is a directory",
          [](const TestSite& s) {
              Remove(s, DatabasePath);
              s.MakeDir(DatabasePath);
          },
-         false, 75, 0, true, Purged()},
-        {"MWORK missing", [](const TestSite& s) { Remove(s, "BASE/MWORK"); }, false, 76, 0, true, Purged()},
+         false, 75, 0, true, UntouchedLists()},
+        {"MWORK missing", [](const TestSite& s) { Remove(s, "BASE/MWORK"); }, false, 76, 0, true, UntouchedLists()},
         {"MWORK is a file",
          [](const TestSite& s) {
              Remove(s, "BASE/MWORK");
              s.WriteFile("BASE/MWORK", "");
          },
-         false, 76, 0, true, Purged()},
+         false, 76, 0, true, UntouchedLists()},
         {"romlist.cfg is a directory",
          [](const TestSite& s) {
              Remove(s, "romlist.cfg");
@@ -827,7 +827,7 @@ TEST(Faults, HostileConfigurationEndsWithTheRightReportAndRunsNothing) {
     };
     const auto noArrangement = [](const TestSite&) {};
     const Case cases[] = {
-        {"line 1 of 16366 bytes", std::string(16366, 'B') + "\r\nLISTS\r\n3\r\n", noArrangement, 15, 0, true, Purged()},
+        {"line 1 of 16366 bytes", std::string(16366, 'B') + "\r\nLISTS\r\n3\r\n", noArrangement, 15, 0, true, UntouchedLists()},
         {"line 1 of 16367 bytes", std::string(16367, 'B') + "\r\nLISTS\r\n3\r\n", noArrangement, 15, 0, false,
          UntouchedLists()},
         {"line 2 of 16366 bytes", "BASE\r\n" + std::string(16366, 'L') + "\r\n3\r\n", noArrangement, 15, 1, false,
@@ -847,7 +847,7 @@ TEST(Faults, HostileConfigurationEndsWithTheRightReportAndRunsNothing) {
         {"1Ah before line 3", "BASE\r\nLISTS\r\n\x1a" "3\r\n", noArrangement, 62, 0, false, UntouchedLists()},
         {"NUL in the list directory", std::string("BASE\r\nLI\0STS\r\n3\r\n", 17), noArrangement, 64, 1, false,
          UntouchedLists()},
-        {"NUL in the base directory", std::string("BA\0SE\r\nLISTS\r\n3\r\n", 17), noArrangement, 64, 0, true, Purged()},
+        {"NUL in the base directory", std::string("BA\0SE\r\nLISTS\r\n3\r\n", 17), noArrangement, 64, 0, true, UntouchedLists()},
         {"a list directory through ..", "BASE\r\nLISTS\\..\\OUT\r\n3\r\n",
          [](const TestSite& s) { s.MakeDir("OUT"); }, 0, 3, false, NewLists(StandardCds, 3), "OUT"},
         {"a list directory through a directory that does not exist and ..", "BASE\r\nNOPE\\..\\LISTS\r\n3\r\n",

@@ -90,11 +90,12 @@ TEST(WindowsRun, ADriveThatDoesNotExistIs68) {
     ASSERT_NE(letter, 0);
     TestSite site;
     site.WriteConfig(std::string(1, letter) + ":\\BASE", "LISTS", "2");
-    site.MakeDir("LISTS");
+    site.WriteFile("LISTS/cd1.lst", "old\r\n");
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 68);
     EXPECT_TRUE(std::regex_search(r.out, std::regex("Error 68 at pgm-ctr: [0-9]+\r\n$"))) << r.out;
     EXPECT_NE(r.err.find("romlist: error 68: drive not available"), std::string::npos) << r.err;
+    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");   // kept: FAREA.DAT comes before the purge
 }
 
 TEST(WindowsRun, PurgeKeepsReadOnlyHiddenAndSystemLists) {
