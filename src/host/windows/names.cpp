@@ -145,7 +145,8 @@ std::string HostCureFor(const DosName& name, int error) {
     if (name.error != 0 || name.start != DosStart::Drive) return {};
     const std::string variable = std::string("DOS_DRIVE_") + name.drive;
     if (!name.driveRoot) {
-        if (error != ErrDriveNotAvailable) return {};
+        const wchar_t root[] = {static_cast<wchar_t>(name.drive), L':', L'\\', L'\0'};
+        if (error != ErrDriveNotAvailable || ::GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) return {};
         return std::string("there is no drive ") + name.drive + ": here; for a site moved from another machine, set " +
                variable + " to the directory that holds its drive " + name.drive + ":, e.g. " + variable + "=D:\\bbs";
     }
