@@ -1,6 +1,7 @@
 // Entry point: the informational options, the site check, the host console
 // and the run, whose end (normal, invalid, error, break) arrives here as
-// RunEnded.
+// RunEnded; the run's words held for after the screen is given back go out
+// last.
 #include <new>
 #include <string>
 #include <string_view>
