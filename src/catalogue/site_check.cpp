@@ -28,6 +28,7 @@
 #include "dos/number_text.h"
 #include "filearea/file_area_record.h"
 #include "filearea/file_area_store.h"
+#include "host/ascii_case.h"
 #include "host/cp437.h"
 #include "host/error_numbers.h"
 #include "host/files.h"
@@ -321,14 +322,6 @@ struct ListDirectory {
     Entries left;           // what the purge would leave
 };
 
-std::string Lowered(std::string_view name) {
-    std::string lowered(name);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
-
 ListDirectory CheckListDirectory(const SiteConfig& site, bool purged) {
     ListDirectory dir;
     dir.location = Locate(DirectoryName(site.ListDir));
@@ -350,8 +343,8 @@ ListDirectory CheckListDirectory(const SiteConfig& site, bool purged) {
                                               : entry.fate == PlannedDeletion::NotAFile     ? &notFiles
                                                                                             : &locked;
             shown->push_back(HostEntryForReading(entry.name));
-            if (entry.fate != PlannedDeletion::Deleted) dir.left.emplace(Lowered(entry.name), entry);
-            dir.matched.emplace(Lowered(entry.name), std::move(entry));
+            if (entry.fate != PlannedDeletion::Deleted) dir.left.emplace(FoldedAscii(entry.name), entry);
+            dir.matched.emplace(FoldedAscii(entry.name), std::move(entry));
         }
     }
     if (!purged) {
