@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "host/ascii_case.h"
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace {
 
 bool EndsInDotStar(std::string_view pattern) {
     return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/ascii_case.h"
 #include "host/cp437.h"
 
 namespace {
@@ -29,8 +30,7 @@ constexpr CasePair CasePairs[] = {
 
 constexpr std::array<unsigned char, 256> MakeByteFold() {
     std::array<unsigned char, 256> fold{};
-    for (unsigned b = 0; b < 256; ++b) fold[b] = static_cast<unsigned char>(b);
-    for (unsigned b = 'A'; b <= 'Z'; ++b) fold[b] = static_cast<unsigned char>(b - 'A' + 'a');
+    for (unsigned b = 0; b < 256; ++b) fold[b] = static_cast<unsigned char>(FoldAscii(static_cast<char>(b)));
     for (const CasePair& pair : CasePairs) fold[pair.upper] = pair.lower;
     return fold;
 }

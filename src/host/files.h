@@ -1,8 +1,8 @@
 // The host's files: open host file objects and the few operations the
-// program asks of the file services, by host name (host/names.h). Every
-// operation returns the program's error number (0 on success), mapped by the
-// back end from the host's own error code. The DOS handle numbers over these
-// objects are dos/file_handles.h.
+// program asks of the file services, by host name (host/names.h, which also
+// lists directories). Every operation returns the program's error number (0
+// on success), mapped by the back end from the host's own error code. The
+// DOS handle numbers over these objects are dos/file_handles.h.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "host/names.h"
 
@@ -73,26 +72,6 @@ int HostLength(HostFile& file, std::int64_t* length);
 // Cuts the file at its position; failures are ignored.
 void HostTruncateAtPosition(HostFile& file);
 
-// The kinds of entry a listing tells apart.
-enum class HostEntryKind { File, Link, Directory, Other };
-
-struct HostEntry {
-    std::string name;   // in the program's bytes
-    HostEntryKind kind = HostEntryKind::Other;
-};
-
-// Which entries a listing gives: those whose name equals `text` ignoring
-// ASCII case (`whole`), or begins with it ignoring ASCII case.
-struct HostEntryFilter {
-    std::string_view text;
-    bool whole = false;
-};
-
-// The entries of `directory` (from HostDirectoryOf) that pass the filter, in
-// the directory's order ("." and ".." never). 76 when the directory does
-// not exist.
-int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* entries);
-
 // 0 when the running user may write the entry, so that it may be deleted: a
 // link always (it is never followed), a file unless it is read-only (75:
 // a read-only file is never deleted). 53 when the entry is gone or no
@@ -112,3 +91,11 @@ int HostEntryKindOf(const HostName& name, HostEntryKind* kind);
 // (from HostDirectoryOf); 75 when not, 70 on a read-only file system, 76
 // when it is missing.
 int HostMayWriteDirectory(const HostName& directory);
+// The error HostCreateOrEmpty would return for `name` as things are now,
+// found without creating, emptying or writing anything: for an entry there,
+// what creating or emptying it meets (75 a link, a directory or a file the
+// running user may not write); for nothing there, what creating a new file
+// in its directory meets (as HostMayWriteDirectory; 76 when the directory
+// is missing). A FIFO is answered as one that nobody reads, since asking
+// whether someone does would disturb them.
+int HostCreateRefusal(const HostName& name);

@@ -1,30 +1,36 @@
 // DOS names on the host: the parts of a DOS name (dos_names.h) become the
-// host path the host's file functions take. How is each back end's own: on
-// POSIX each component is found ignoring ASCII case, the exact spelling
-// winning, and one with bytes from 80h up also in UTF-8 (cp437_names.h);
-// elsewhere the parts may simply be joined.
-//
-// Cached on POSIX: the last few directories named, each open as a handle with its listing folded by case.
-// Checked at every name: one stat of the directory's path, which must lead to it with its times unmoved.
+// host path the host's file functions take, and the listings of directories
+// by the same service, so that a listing and the names found in it agree.
+// How is each back end's own: on POSIX each component is found ignoring
+// ASCII case, the exact spelling winning, and one with bytes from 80h up
+// also in UTF-8 (cp437_names.h), the last few directories named held with
+// their listings; elsewhere the parts may simply be joined.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/dos_name.h"
 
 // A path in the host's own characters: bytes on POSIX, UTF-16 on Windows.
 using HostPathText = std::filesystem::path::string_type;
 
+// A directory the names back end holds for the names in it, as only that
+// back end reads it: the files back end of the same host hands it back.
+// None when it holds none; a token of a directory no longer held names none.
+enum class HostDirectoryToken : std::uint64_t { None = 0 };
+
 // A name as the host's file functions take it, valid until the next name is
 // mapped. `path` is the whole host path. A back end that holds a directory
-// open for the names in it gives its handle in `directory` and the name in
-// that directory in `leaf`; -1 when it holds none, and `path` is used whole.
+// for the names in it gives its token in `directory` and the name in that
+// directory in `leaf`; with none, `path` is used whole.
 struct HostName {
     int error = 0;   // 68 a drive the host has no root for; 64 a name the host refuses
     HostPathText path;
-    int directory = -1;
+    HostDirectoryToken directory = HostDirectoryToken::None;
     HostPathText leaf;
 };
 
@@ -40,17 +46,38 @@ HostName HostDirectoryOf(const DosName& directory);
 // the listing gave.
 HostName HostNameIn(const HostName& directory, std::string_view entryName);
 
-// The back end's file functions report their own creates (a regular file
-// made exclusively) and removals, so that what it keeps of a directory stays
-// current. A back end that keeps nothing ignores them.
-void HostNoteCreated(const HostName& name);
-void HostNoteRemoved(const HostName& name);
+// The kinds of entry a listing tells apart.
+enum class HostEntryKind { File, Link, Directory, Other };
+
+struct HostEntry {
+    std::string name;   // in the program's bytes
+    HostEntryKind kind = HostEntryKind::Other;
+};
+
+// Which entries a listing gives: those whose name equals `text` ignoring
+// ASCII case (`whole`), or begins with it ignoring ASCII case.
+struct HostEntryFilter {
+    std::string_view text;
+    bool whole = false;
+};
+
+// The entries of `directory` (from HostDirectoryOf) that pass the filter, in
+// the directory's order ("." and ".." never), as the names in it are found:
+// the listing is the names service's, on every host. 76 when the directory
+// does not exist.
+int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* entries);
 
 // For messages, as UTF-8 a terminal shows as it is: a host path, and an
 // entry name as a listing gives it (on POSIX the host's bytes, UTF-8 kept
 // and every other byte as its code page 437 glyph).
 std::string HostPathForReading(const HostName& name);
 std::string HostEntryForReading(std::string_view entryName);
+
+// For the explanation of a refusal `error` of a name with these parts, the
+// cure in words (UTF-8), or empty when there is none to tell: a drive
+// without its DOS_DRIVE_X names the variable and what it must hold, and a
+// DOS_DRIVE_X whose directory is missing names that directory.
+std::string HostCureFor(const DosName& name, int error);
 
 // The lines of --help that say how names reach this host.
 std::string_view HostNamesHelp();

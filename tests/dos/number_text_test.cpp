@@ -129,6 +129,24 @@ void ExpectParses(const ParseCase (&cases)[N]) {
     }
 }
 
+// Where the number's text ends: the rest of the text is what follows it.
+TEST(ParseNumberTest, TellsWhereTheNumberEnds) {
+    const struct {
+        const char* text;
+        std::size_t end;
+    } cases[] = {
+        {"12", 2},     {"  12 CDs", 4}, {"1,2", 1},   {"12O", 2},  {"1.5e3x", 5}, {"0e5x", 3}, {"-7-", 2},
+        {"&H1F%z", 5}, {"&O17&&!", 6},  {"&10?", 4}, {"abc", 0},  {" +x", 1},    {".", 0},    {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::size_t end = 99;
+        const ExtendedNumber number = ParseNumber(c.text, &end);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(number, ParseNumber(c.text));
+    }
+}
+
 TEST(ParseNumberTest, DecimalForm) {
     const ParseCase cases[] = {
         {"12", 12}, {"  12", 12}, {"\t12", 12}, {"\n12", 12}, {" \t\n \n12", 12},

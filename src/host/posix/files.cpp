@@ -1,9 +1,9 @@
 // The host's files on POSIX: descriptors opened by name (relative to the
-// directory the names back end holds open, when it gives one), reads and
-// writes that retry EINTR, lengths, cuts, listings and deletion.
+// directory the names back end holds, when a name gives one), reads and
+// writes that retry EINTR, lengths, cuts and deletion. Its own creates and
+// deletes are told to the held directory's listing.
 #include "host/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,9 @@
 #include <memory>
 
 #include "host/error_numbers.h"
+#include "host/posix/directory_cache.h"
 #include "host/posix/error_numbers.h"
+#include "host/short_write.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ struct At {
 };
 
 At AtOf(const HostName& name) {
-    if (name.directory >= 0) return At{name.directory, name.leaf.c_str()};
+    if (const int dir = HeldDescriptor(name.directory); dir >= 0) return At{dir, name.leaf.c_str()};
     return At{AT_FDCWD, name.path.c_str()};
 }
 
@@ -76,24 +78,14 @@ bool IsDirectory(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Writes through `put` (write or pwrite at an advancing offset), retrying
-// EINTR; a short write gets one more attempt at the rest before it counts
-// as a full disk.
-template <typename Put>
-int WriteAll(const void* data, std::size_t size, Put put) {
-    const char* p = static_cast<const char*>(data);
-    std::size_t done = 0;
-    int shortWrites = 0;
-    while (done < size) {
-        const ssize_t n = put(p + done, size - done, done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return PlatformErrorNumber(errno, {});
-        }
-        done += static_cast<std::size_t>(n);
-        if (done < size && ++shortWrites > 1) return ErrDiskFull;
+// One host write, retried while a signal cuts it short before any byte.
+template <typename Write>
+HostTransfer Written(Write write) {
+    for (;;) {
+        const ssize_t n = write();
+        if (n >= 0) return HostTransfer{static_cast<std::size_t>(n), ErrNone};
+        if (errno != EINTR) return HostTransfer{0, PlatformErrorNumber(errno, {})};
     }
-    return ErrNone;
 }
 
 template <typename Get>
@@ -140,7 +132,7 @@ int HostCreateOrEmpty(const HostName& name, HostFile* file) {
         if (!opened.IsOpen() && errno == ELOOP && IsLink(name)) return ErrAccessDenied;
     }
     if (!opened.IsOpen()) return Mapped(name);
-    if (created) HostNoteCreated(name);
+    if (created) NoteOwnCreate(name);
     *file = std::move(opened);
     return ErrNone;
 }
@@ -148,7 +140,7 @@ int HostCreateOrEmpty(const HostName& name, HostFile* file) {
 int HostCreateExclusive(const HostName& name) {
     HostFile created(OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (!created.IsOpen()) return errno == EEXIST ? ErrNone : Mapped(name);
-    HostNoteCreated(name);
+    NoteOwnCreate(name);
     return ErrNone;
 }
 
@@ -166,13 +158,16 @@ HostTransfer HostReadAt(HostFile& file, std::int64_t position, void* buffer, std
 
 int HostWrite(HostFile& file, const void* data, std::size_t size) {
     const int fd = Fd(file);
-    return WriteAll(data, size, [fd](const void* p, std::size_t n, std::size_t) { return ::write(fd, p, n); });
+    return WriteEveryByte(data, size, [fd](const char* p, std::size_t n, std::size_t) {
+        return Written([&] { return ::write(fd, p, n); });
+    });
 }
 
 int HostWriteAt(HostFile& file, std::int64_t position, const void* data, std::size_t size) {
     const int fd = Fd(file);
-    return WriteAll(data, size, [fd, position](const void* p, std::size_t n, std::size_t done) {
-        return ::pwrite(fd, p, n, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    return WriteEveryByte(data, size, [fd, position](const char* p, std::size_t n, std::size_t done) {
+        const off_t at = static_cast<off_t>(position + static_cast<std::int64_t>(done));
+        return Written([&] { return ::pwrite(fd, p, n, at); });
     });
 }
 
@@ -213,7 +208,7 @@ int HostDelete(const HostName& name) {
         if (errno == ENOENT || errno == EISDIR) return ErrFileNotFound;   // gone, or no longer a file
         return Mapped(name);
     }
-    HostNoteRemoved(name);
+    NoteOwnRemoval(name);
     return ErrNone;
 }
 
@@ -230,4 +225,27 @@ int HostMayWriteDirectory(const HostName& directory) {
     if (::faccessat(AT_FDCWD, directory.path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return ErrNone;
     if (errno == ENOENT) return ErrPathNotFound;
     return Mapped(directory);
+}
+
+int HostCreateRefusal(const HostName& name) {
+    const At at = AtOf(name);
+    struct stat st;
+    if (::fstatat(at.dir, at.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return Mapped(name);
+        // Nothing there: the exclusive create needs to add to the directory.
+        // In a held directory the leaf's parent is that directory itself.
+        std::string parent = ".";
+        if (at.dir == AT_FDCWD) {
+            const std::size_t slash = name.path.rfind('/');
+            if (slash != std::string::npos) parent = slash == 0 ? "/" : name.path.substr(0, slash);
+        }
+        if (::faccessat(at.dir, parent.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return ErrNone;
+        return errno == ENOENT ? ErrPathNotFound : Mapped(name);
+    }
+    // An entry there: the create finds it and opens it to empty it, which
+    // refuses a link (never followed) and a directory.
+    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return ErrAccessDenied;
+    if (::faccessat(at.dir, at.name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return Mapped(name);
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return PlatformErrorNumber(ENXIO, name.path);
+    return ErrNone;
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "host/files.h"
+#include "host/posix/directory_cache.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ constexpr long PauseNanoseconds = 100'000'000;
 // A descriptor of its own: a lock on one the names back end holds would go
 // when that one is closed.
 int OpenDirectory(const HostName& directory) {
+    const int held = HeldDescriptor(directory.directory);
     int fd;
     do {
-        fd = directory.directory >= 0
-                 ? ::openat(directory.directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                 : ::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd = held >= 0 ? ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                       : ::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

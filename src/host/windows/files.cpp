@@ -1,8 +1,7 @@
 // The host's files on Windows: handles from CreateFileW with every sharing
 // right granted (read, write and delete), so that the program that keeps the
 // database may write it during a run; reads and writes at a position,
-// lengths, cuts, listings by FindFirstFileExW, and deletion that removes a
-// link itself, never its target.
+// lengths, cuts, and deletion that removes a link itself, never its target.
 #include "host/files.h"
 
 #include <windows.h>
@@ -10,15 +9,13 @@
 #include <algorithm>
 
 #include "host/error_numbers.h"
-#include "host/names_testing.h"
+#include "host/short_write.h"
 #include "host/windows/error_numbers.h"
 #include "host/windows/names.h"
 
 namespace {
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-int listingReads = 0;
 
 // ReadFile and WriteFile move at most this much at once.
 constexpr std::size_t Chunk = 1u << 30;
@@ -83,59 +80,27 @@ HostTransfer ReadAll(HostFile& file, std::int64_t position, void* buffer, std::s
     return outcome;
 }
 
-// Writes every byte; a short write gets one more attempt at the rest before
-// it counts as a full disk.
-int WriteAll(HostFile& file, std::int64_t position, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    std::size_t done = 0;
-    int shortWrites = 0;
-    while (done < size) {
-        const DWORD ask = static_cast<DWORD>(std::min(size - done, Chunk));
-        DWORD put = 0;
-        OVERLAPPED at = At(position + static_cast<std::int64_t>(done));
-        if (!::WriteFile(Handle(file), p + done, ask, &put, position >= 0 ? &at : nullptr)) return LastError();
-        done += put;
-        if (done < size && ++shortWrites > 1) return ErrDiskFull;
+// One WriteFile of at most a chunk, at the file's position or at `position`
+// when it is not negative.
+HostTransfer WriteOnce(HostFile& file, std::int64_t position, const char* bytes, std::size_t size) {
+    DWORD put = 0;
+    OVERLAPPED at = At(position);
+    if (!::WriteFile(Handle(file), bytes, static_cast<DWORD>(std::min(size, Chunk)), &put,
+                     position >= 0 ? &at : nullptr)) {
+        return HostTransfer{0, LastError()};
     }
-    return ErrNone;
+    return HostTransfer{put, ErrNone};
+}
+
+int WriteAll(HostFile& file, std::int64_t position, const void* data, std::size_t size) {
+    return WriteEveryByte(data, size, [&](const char* bytes, std::size_t count, std::size_t done) {
+        return WriteOnce(file, position < 0 ? position : position + static_cast<std::int64_t>(done), bytes, count);
+    });
 }
 
 bool IsDirectory(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info{};
     return ::GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// A directory search, closed when dropped.
-struct Search {
-    HANDLE handle;
-    explicit Search(HANDLE h) : handle(h) {}
-    Search(const Search&) = delete;
-    Search& operator=(const Search&) = delete;
-    ~Search() {
-        if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle);
-    }
-};
-
-// ASCII letters folded, as the program compares names.
-char Folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool Passes(std::string_view name, const HostEntryFilter& filter) {
-    if (name.size() < filter.text.size() || (filter.whole && name.size() != filter.text.size())) return false;
-    for (std::size_t i = 0; i < filter.text.size(); ++i) {
-        if (Folded(name[i]) != Folded(filter.text[i])) return false;
-    }
-    return true;
-}
-
-// Hidden and system files are not matched by a deletion, as on DOS; a
-// symbolic link or junction is a link whatever it points at.
-HostEntryKind KindOf(DWORD attributes) {
-    if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) {
-        return HostEntryKind::Other;
-    }
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return HostEntryKind::Link;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return HostEntryKind::Directory;
-    return HostEntryKind::File;
 }
 
 std::wstring_view LastComponent(std::wstring_view path) {
@@ -164,6 +129,23 @@ bool IsTheEntryItself(HANDLE handle, const std::wstring& path) {
                                   static_cast<int>(seen.size()), TRUE) == CSTR_EQUAL;
 }
 
+// Opens an existing entry to empty it: the entry itself, never followed
+// if it is a link (which is refused, its target untouched), and only a file
+// of its own.
+int OpenToEmpty(const HostName& name, HostFile* file) {
+    HostFile opened = FromHandle(::CreateFileW(name.path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, ShareAll,
+                                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!opened.IsOpen()) return Mapped(name);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(opened), &info)) return LastError();
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        !IsTheEntryItself(Handle(opened), name.path)) {
+        return ErrAccessDenied;
+    }
+    *file = std::move(opened);
+    return ErrNone;
+}
+
 }  // namespace
 
 void HostFile::Close() {
@@ -186,15 +168,7 @@ int HostCreateOrEmpty(const HostName& name, HostFile* file) {
     HostFile opened = Open(name, GENERIC_WRITE, CREATE_NEW);
     if (!opened.IsOpen()) {
         if (::GetLastError() != ERROR_FILE_EXISTS) return Mapped(name);
-        opened = FromHandle(::CreateFileW(name.path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!opened.IsOpen()) return Mapped(name);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!::GetFileInformationByHandle(Handle(opened), &info)) return LastError();
-        if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-            !IsTheEntryItself(Handle(opened), name.path)) {
-            return ErrAccessDenied;
-        }
+        if (const int error = OpenToEmpty(name, &opened); error != ErrNone) return error;
         if (!::SetEndOfFile(Handle(opened))) return LastError();
     }
     *file = std::move(opened);
@@ -237,42 +211,13 @@ void HostTruncateAtPosition(HostFile& file) {
     (void)::SetEndOfFile(Handle(file));
 }
 
-int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* entries) {
-    // A name without wildcards is looked up; otherwise every entry is read
-    // and filtered here by its long name (the file system's own wildcards
-    // would also match short 8.3 names).
-    std::wstring pattern = directory.path;
-    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
-    pattern += filter.whole ? WideFromDosBytes(filter.text) : std::wstring(L"*");
-
-    ++listingReads;
-    WIN32_FIND_DATAW found;
-    const Search search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH));
-    if (search.handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = ::GetLastError();
-        // A directory without the name (or an empty drive root) lists nothing.
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return ErrNone;
-        return PlatformErrorNumber(code, directory.path);
-    }
-    do {
-        const std::wstring_view wide = found.cFileName;
-        if (wide == L"." || wide == L"..") continue;
-        std::string name = DosBytesFromWide(wide);
-        if (WideFromDosBytes(name) != wide || !Passes(name, filter)) continue;   // a name code page 437 lacks
-        entries->push_back(HostEntry{std::move(name), KindOf(found.dwFileAttributes)});
-    } while (::FindNextFileW(search.handle, &found));
-    const DWORD code = ::GetLastError();
-    return code == ERROR_NO_MORE_FILES ? ErrNone : WindowsErrorNumber(code);
-}
-
 int HostMayWrite(const HostName& name) {
     const DWORD attributes = ::GetFileAttributesW(name.path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const int error = Mapped(name);
         return error == ErrPathNotFound ? ErrFileNotFound : error;
     }
-    if (KindOf(attributes) != HostEntryKind::File && KindOf(attributes) != HostEntryKind::Link) {
+    if (EntryKindOf(attributes) != HostEntryKind::File && EntryKindOf(attributes) != HostEntryKind::Link) {
         return ErrFileNotFound;
     }
     return (attributes & FILE_ATTRIBUTE_READONLY) ? ErrAccessDenied : ErrNone;
@@ -296,7 +241,6 @@ int HostDelete(const HostName& name) {
     }
     return ErrNone;
 }
-
 
 int HostEntryKindOf(const HostName& name, HostEntryKind* kind) {
     // Opened as any program opens it, so that a link leads where it points.
@@ -323,5 +267,20 @@ int HostMayWriteDirectory(const HostName& directory) {
     return error == ErrFileNotFound ? ErrPathNotFound : error;
 }
 
-// Every listing is read from the host: nothing of a directory is kept.
-int HostListingReads() { return listingReads; }
+int HostCreateRefusal(const HostName& name) {
+    const DWORD attributes = ::GetFileAttributesW(name.path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) return PlatformErrorNumber(code, name.path);
+        // Nothing there: the exclusive create needs to add to the directory.
+        HostName directory;
+        const std::size_t slash = name.path.find_last_of(L"\\/");
+        directory.path = slash == std::wstring::npos ? std::wstring(L".") : name.path.substr(0, slash);
+        if (directory.path.empty() || directory.path.back() == L':') directory.path += L'\\';
+        return HostMayWriteDirectory(directory);
+    }
+    // An entry there: opened as the create opens it to empty it, which
+    // changes nothing until the cut.
+    HostFile opened;
+    return OpenToEmpty(name, &opened);
+}

@@ -1,17 +1,24 @@
 // DOS names on Windows: joined and handed to Windows, whose own rules
 // apply (letter case, "." and "..", trailing dots and spaces), as for every
 // other Windows program. Each name becomes its full path in the long form,
-// so that a name longer than the Windows path limit works too.
+// so that a name longer than the Windows path limit works too. Listings are
+// read from Windows each time (FindFirstFileExW): nothing of a directory is
+// kept.
 #include "host/names.h"
 
 #include <windows.h>
 
+#include "host/ascii_case.h"
 #include "host/cp437.h"
 #include "host/cp437_names.h"
+#include "host/error_numbers.h"
 #include "host/names_testing.h"
+#include "host/windows/error_numbers.h"
 #include "host/windows/names.h"
 
 namespace {
+
+int listingReads = 0;
 
 bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -48,6 +55,21 @@ HostName NameOf(std::wstring path) {
     HostName name;
     name.path = std::move(path);
     return name;
+}
+
+// A directory search, closed when dropped.
+struct Search {
+    HANDLE handle;
+    explicit Search(HANDLE h) : handle(h) {}
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+    ~Search() {
+        if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle);
+    }
+};
+
+bool Passes(std::string_view name, const HostEntryFilter& filter) {
+    return filter.whole ? SameIgnoringAsciiCase(name, filter.text) : StartsIgnoringAsciiCase(name, filter.text);
 }
 
 }  // namespace
@@ -115,6 +137,44 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     return NameOf(std::move(path));
 }
 
+HostEntryKind EntryKindOf(std::uint32_t attributes) {
+    if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) {
+        return HostEntryKind::Other;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return HostEntryKind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return HostEntryKind::Directory;
+    return HostEntryKind::File;
+}
+
+int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* entries) {
+    // A name without wildcards is looked up; otherwise every entry is read
+    // and filtered here by its long name (the file system's own wildcards
+    // would also match short 8.3 names).
+    std::wstring pattern = directory.path;
+    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
+    pattern += filter.whole ? WideFromDosBytes(filter.text) : std::wstring(L"*");
+
+    ++listingReads;
+    WIN32_FIND_DATAW found;
+    const Search search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    if (search.handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        // A directory without the name (or an empty drive root) lists nothing.
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return ErrNone;
+        return PlatformErrorNumber(code, directory.path);
+    }
+    do {
+        const std::wstring_view wide = found.cFileName;
+        if (wide == L"." || wide == L"..") continue;
+        std::string name = DosBytesFromWide(wide);
+        if (WideFromDosBytes(name) != wide || !Passes(name, filter)) continue;   // a name code page 437 lacks
+        entries->push_back(HostEntry{std::move(name), EntryKindOf(found.dwFileAttributes)});
+    } while (::FindNextFileW(search.handle, &found));
+    const DWORD code = ::GetLastError();
+    return code == ERROR_NO_MORE_FILES ? ErrNone : WindowsErrorNumber(code);
+}
+
 // A path as it is written on Windows (without the long-form prefix), in
 // UTF-8.
 std::string HostPathForReading(const HostName& name) {
@@ -136,9 +196,24 @@ std::string HostPathForReading(const HostName& name) {
 std::string HostEntryForReading(std::string_view entryName) { return Cp437AsUtf8(entryName); }
 
 // Nothing of a directory is kept: Windows finds every name itself.
-void HostNoteCreated(const HostName&) {}
-void HostNoteRemoved(const HostName&) {}
 void HostForgetNames() {}
+
+std::string HostCureFor(const DosName& name, int error) {
+    if (name.error != 0 || name.start != DosStart::Drive) return {};
+    const std::string variable = std::string("DOS_DRIVE_") + name.drive;
+    if (!name.driveRoot) {
+        const wchar_t root[] = {static_cast<wchar_t>(name.drive), L':', L'\\', L'\0'};
+        if (error != ErrDriveNotAvailable || ::GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) return {};
+        return std::string("there is no drive ") + name.drive + ": here; for a site moved from another machine, set " +
+               variable + " to the directory that holds its drive " + name.drive + ":, e.g. " + variable + "=D:\\bbs";
+    }
+    if (error != ErrPathNotFound && error != ErrFileNotFound && error != ErrDriveNotAvailable) return {};
+    const DWORD attributes = ::GetFileAttributesW(LongPathForm(FullPathOf(WideFromDosBytes(*name.driveRoot))).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+    return variable + " names " + Cp437Readable(*name.driveRoot) + ", which is not a directory here";
+}
+// Every listing is read from the host.
+int HostListingReads() { return listingReads; }
 
 std::string_view HostNamesHelp() {
     return "Names are DOS names: \\ or / separate components, and a drive X: is\n"

@@ -486,6 +486,23 @@ TEST_F(HostNamesTest, ADriveRootSwitchedDuringARunIsSeenAtTheNextName) {
     EXPECT_TRUE(root.Exists("two/Lists/cd3.lst"));
 }
 
+// The list directory renamed away and another made under its very name: the
+// path still leads to a directory, but not to the one held.
+TEST_F(HostNamesTest, AListDirectoryReplacedUnderItsOwnNameIsSeenAtTheNextName) {
+    const auto create = [](const char* dosName) {
+        OpenOutcome list = CreateOrEmptyFile(dosName);
+        EXPECT_EQ(list.error, 0) << dosName;
+        CloseFile(list.handle);
+    };
+    create("C:\\SITE\\LISTS\\cd1.lst");
+    std::filesystem::rename(root.Path("Site/Lists"), root.Path("Site/Old"));
+    root.MakeDir("Site/Lists");
+    create("C:\\SITE\\LISTS\\cd2.lst");
+    EXPECT_TRUE(root.Exists("Site/Lists/cd2.lst"));
+    EXPECT_FALSE(root.Exists("Site/Old/cd2.lst"));
+    EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\CD1.LST"), "<C>/Site/Lists/CD1.LST");
+}
+
 // Runs the catalogue in this process in the site's directory; returns the
 // number of directory listings it read.
 int ListingReadsOfARun(const TestSite& site) {

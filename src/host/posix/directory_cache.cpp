@@ -1,0 +1,176 @@
+// The held directories on POSIX, most recently used first, and the times
+// each listing is true for.
+#include "host/posix/directory_cache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <list>
+#include <utility>
+
+#include "host/ascii_case.h"
+#include "host/names_testing.h"
+#include "host/posix/directory_entries.h"
+
+namespace {
+
+// A few directories: a run names three (its own, the list directory, MWORK).
+constexpr std::size_t MaxHeld = 4;
+std::list<HeldDirectory> held;   // the most recently used first
+std::uint64_t lastToken = 0;
+
+// File times may be as coarse as a clock tick, or a second or two on some
+// file systems: a directory changed this close to a read of it could change
+// again unseen.
+constexpr time_t CoarseTimeMargin = 2;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool NotBefore(const struct timespec& time, const struct timespec& since) {
+    return time.tv_sec > since.tv_sec || (time.tv_sec == since.tv_sec && time.tv_nsec >= since.tv_nsec);
+}
+
+}  // namespace
+
+HeldDirectory::HeldDirectory(const DosName& name, std::size_t count, std::string hostPath, HostFile fd,
+                             const struct stat& opened, HostDirectoryToken token)
+    : start_(name.start),
+      root_(name.start == DosStart::Drive ? *name.driveRoot : std::string()),
+      components_(name.components.begin(), name.components.begin() + static_cast<std::ptrdiff_t>(count)),
+      hostPath_(std::move(hostPath)),
+      fd_(std::move(fd)),
+      token_(token),
+      device_(opened.st_dev),
+      inode_(opened.st_ino),
+      seen_(opened) {}
+
+bool HeldDirectory::ReachedBy(const DosName& name, std::size_t count) const {
+    if (start_ != name.start || components_.size() != count) return false;
+    if (name.start == DosStart::Drive && root_ != *name.driveRoot) return false;
+    return std::equal(components_.begin(), components_.end(), name.components.begin());
+}
+
+bool HeldDirectory::StillAtItsPath() {
+    struct stat st;
+    if (::stat(hostPath_.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) return false;
+    seen_ = st;
+    return true;
+}
+
+bool HeldDirectory::ListingCurrent() const {
+    return listed_ && !recent_ && SameTime(modified_, seen_.st_mtim) && SameTime(changed_, seen_.st_ctim);
+}
+
+bool HeldDirectory::ReadListing() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    now.tv_sec -= CoarseTimeMargin;
+    const int listFd = ::openat(Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return false;
+    entries_.clear();
+    nextOrder_ = 0;
+    struct stat st;
+    listed_ = ReadDirectoryEntries(listFd, &st, [&](std::string_view name, HostEntryKind kind) {
+        entries_.emplace(FoldedAscii(name), ListedEntry{std::string(name), kind, nextOrder_++});
+    });
+    if (!listed_) return false;
+    modified_ = st.st_mtim;
+    changed_ = st.st_ctim;
+    recent_ = NotBefore(st.st_mtim, now) || NotBefore(st.st_ctim, now);
+    return true;
+}
+
+const Listing* HeldDirectory::CurrentListing() {
+    if (ListingCurrent() || ReadListing()) return &entries_;
+    return nullptr;
+}
+
+// The times after the program's own change are those the listing is true
+// for (another program's change in the same moment is not told apart).
+void HeldDirectory::RecordOwnChange() {
+    struct stat st;
+    if (::fstat(Descriptor(), &st) != 0) {
+        listed_ = false;
+        return;
+    }
+    seen_ = st;
+    modified_ = st.st_mtim;
+    changed_ = st.st_ctim;
+    recent_ = false;
+}
+
+void HeldDirectory::NoteCreated(const std::string& leaf) {
+    if (!listed_) return;
+    const std::string folded = FoldedAscii(leaf);
+    auto [at, end] = entries_.equal_range(folded);
+    bool listed = false;
+    for (; at != end; ++at) {
+        if (at->second.name == leaf) {
+            at->second.kind = HostEntryKind::File;
+            listed = true;
+        }
+    }
+    if (!listed) entries_.emplace(folded, ListedEntry{leaf, HostEntryKind::File, nextOrder_++});
+    RecordOwnChange();
+}
+
+void HeldDirectory::NoteRemoved(const std::string& leaf) {
+    if (!listed_) return;
+    auto [at, end] = entries_.equal_range(FoldedAscii(leaf));
+    for (; at != end; ++at) {
+        if (at->second.name == leaf) {
+            entries_.erase(at);
+            break;
+        }
+    }
+    RecordOwnChange();
+}
+
+HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count) {
+    for (auto at = held.begin(); at != held.end(); ++at) {
+        if (!at->ReachedBy(name, count)) continue;
+        if (!at->StillAtItsPath()) {
+            held.erase(at);   // moved, replaced or gone: found again from the start
+            return nullptr;
+        }
+        held.splice(held.begin(), held, at);
+        return &held.front();
+    }
+    return nullptr;
+}
+
+HeldDirectory* HoldDirectory(const DosName& name, std::size_t count, std::string hostPath) {
+    HostFile fd(::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat opened;
+    if (!fd.IsOpen() || ::fstat(static_cast<int>(fd.Native()), &opened) != 0) return nullptr;
+    if (held.size() >= MaxHeld) held.pop_back();
+    held.emplace_front(name, count, std::move(hostPath), std::move(fd), opened,
+                       static_cast<HostDirectoryToken>(++lastToken));
+    return &held.front();
+}
+
+HeldDirectory* HeldDirectoryOf(HostDirectoryToken token) {
+    if (token == HostDirectoryToken::None) return nullptr;
+    for (HeldDirectory& dir : held) {
+        if (dir.Token() == token) return &dir;
+    }
+    return nullptr;
+}
+
+int HeldDescriptor(HostDirectoryToken token) {
+    const HeldDirectory* dir = HeldDirectoryOf(token);
+    return dir != nullptr ? dir->Descriptor() : -1;
+}
+
+void NoteOwnCreate(const HostName& name) {
+    if (HeldDirectory* dir = HeldDirectoryOf(name.directory)) dir->NoteCreated(name.leaf);
+}
+
+void NoteOwnRemoval(const HostName& name) {
+    if (HeldDirectory* dir = HeldDirectoryOf(name.directory)) dir->NoteRemoved(name.leaf);
+}
+
+void HostForgetNames() { held.clear(); }
