@@ -62,7 +62,10 @@ std::string Usage() {
 // that pass some keep working), but not without a word.
 std::string IgnoredArguments(int argc, char** argv) {
     std::string named;
-    for (int i = 1; i < argc; ++i) named += (i > 1 ? " " : "") + Utf8Readable(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) named += ' ';
+        named += Utf8Readable(argv[i]);
+    }
     return std::string(argc > 2 ? "the arguments " : "the argument ") + named + (argc > 2 ? " are" : " is") +
            " ignored and the run goes on; the options are --check, --help and --version (see " +
            std::string(HostDocumentation()) + ")";

@@ -57,7 +57,12 @@ void Line(std::string text) {
     HostWriteStandardOutput(text);
 }
 
-std::string Quoted(std::string_view dosBytes) { return "\"" + Cp437Readable(dosBytes) + "\""; }
+// The parts are named first: GCC 12 warns falsely (-Wrestrict) at a literal
+// joined to a temporary string.
+std::string Quoted(std::string_view dosBytes) {
+    const std::string readable = Cp437Readable(dosBytes);
+    return "\"" + readable + "\"";
+}
 
 std::string ErrorText(int error) { return "error " + std::to_string(error) + " (" + std::string(ErrorWords(error)) + ")"; }
 
@@ -96,7 +101,8 @@ std::string MissingStep(const DosName& parts) {
         const HostName at = HostNameOf(way);
         HostEntryKind kind = HostEntryKind::Other;
         const int error = HostEntryKindOf(at, &kind);
-        const std::string here = "\"" + HostPathForReading(at) + "\"";
+        const std::string path = HostPathForReading(at);
+        const std::string here = "\"" + path + "\"";
         if (error == ErrFileNotFound || error == ErrPathNotFound) {
             if (i == 0) return "missing: its start " + here + " does not exist";
             return "missing: no " + Quoted(parts.components[i - 1]) + " in " + previous;

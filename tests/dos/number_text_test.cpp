@@ -204,7 +204,7 @@ TEST(ParseNumberTest, LimitsOfTheMagnitude) {
         {"1E-4000", 1E-4000L}, {"1E-4931", 1E-4931L},
         {"123456789012345678E-4940", 1.23456789012345678E-4923L},
         // An exponent above 9999 counts as 9999: 10^-6001 * 10^9999.
-        {"." + std::string(6000, '0') + "1E99999", 1E3998L},
+        {std::string(".").append(6000, '0') + "1E99999", 1E3998L},
         {"1E" + std::string(30, '0') + "5", 1E5L},
     };
     for (const Near& c : near) {
@@ -295,7 +295,8 @@ TEST(ParseNumberTest, AgreesWithTheLibraryReadingOverTheWholeRange) {
         // The leading digit stands for 10^(point - 1) times 10^exponent.
         const int lowest = -4933 - (point - 1), highest = 4931 - (point - 1);
         const int exponent = below(3) == 0 ? below(61) - 30 : lowest + below(highest - lowest + 1);
-        text += "E" + std::to_string(exponent);
+        text += 'E';
+        text += std::to_string(exponent);
 
         const long double library = std::strtold(text.c_str(), nullptr);
         if (std::numeric_limits<long double>::digits > 64 && SplitAt64Bits(library).rest == 0.5L) continue;

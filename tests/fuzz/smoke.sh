@@ -36,7 +36,7 @@ if [ "$major" -lt 15 ]; then
 fi
 
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
 
 # The seeds themselves first: each must pass as it is.
 ctest --test-dir "$build" --output-on-failure

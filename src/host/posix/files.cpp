@@ -184,7 +184,9 @@ void HostTruncateAtPosition(HostFile& file) {
     if (position < 0) return;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size == position) return;
-    (void)::ftruncate(fd, position);
+    // Failures are ignored; glibc's fortified header will not take a (void)
+    // cast for that.
+    if (::ftruncate(fd, position) != 0) return;
 }
 
 int HostMayWrite(const HostName& name) {

@@ -361,7 +361,7 @@ TEST_F(HostNamesTest, PatternsKeepTheirLastComponent) {
 }
 
 TEST_F(HostNamesTest, ListingsGiveEachEntryThatPassesTheFilterOnce) {
-    ::symlink("readme.txt", root.Path("Site/link").c_str());
+    ASSERT_EQ(::symlink("readme.txt", root.Path("Site/link").c_str()), 0);
     struct Case {
         HostEntryFilter filter;
         std::map<std::string, bool> expected;   // name -> regular file or link

@@ -157,7 +157,9 @@ TEST_F(WindowsPurgeTest, CreateRefusalIsWhatTheCreateThenMeets) {
         EXPECT_EQ(state(), before);   // asking creates and empties nothing
         const OpenOutcome created = CreateOrEmptyFile(c.name);
         EXPECT_EQ(created.error, asked);
-        if (c.error != -1) EXPECT_EQ(created.error, c.error);
+        if (c.error != -1) {
+            EXPECT_EQ(created.error, c.error);
+        }
         CloseAllFiles();
     }
 }
