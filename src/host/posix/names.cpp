@@ -272,7 +272,7 @@ std::string HostCureFor(const DosName& name, int error) {
     if (error != ErrPathNotFound && error != ErrFileNotFound) return {};
     struct stat st;
     if (::stat(name.driveRoot->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
-    return variable + " names " + Utf8Readable(*name.driveRoot) + ", which is not a directory here";
+    return variable + " is set to " + Utf8Readable(*name.driveRoot) + ", which is not a directory here";
 }
 
 std::string_view HostNamesHelp() {

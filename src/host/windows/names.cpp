@@ -210,7 +210,7 @@ std::string HostCureFor(const DosName& name, int error) {
     if (error != ErrPathNotFound && error != ErrFileNotFound && error != ErrDriveNotAvailable) return {};
     const DWORD attributes = ::GetFileAttributesW(LongPathForm(FullPathOf(WideFromDosBytes(*name.driveRoot))).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
-    return variable + " names " + Cp437Readable(*name.driveRoot) + ", which is not a directory here";
+    return variable + " is set to " + Cp437Readable(*name.driveRoot) + ", which is not a directory here";
 }
 // Every listing is read from the host.
 int HostListingReads() { return listingReads; }

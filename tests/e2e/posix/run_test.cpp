@@ -119,8 +119,8 @@ TEST(Run, DriveMessagesNameTheirCure) {
     const std::string root = site.Root().string();
     const Case cases[] = {
         {"no variable", nullptr, 68, " (set DOS_DRIVE_Q to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)"},
-        {"a missing directory", "GONE", 76, " (DOS_DRIVE_Q names " + root + "/GONE, which is not a directory here)"},
-        {"a file", "AFILE", 76, " (DOS_DRIVE_Q names " + root + "/AFILE, which is not a directory here)"},
+        {"a missing directory", "GONE", 76, " (DOS_DRIVE_Q is set to " + root + "/GONE, which is not a directory here)"},
+        {"a file", "AFILE", 76, " (DOS_DRIVE_Q is set to " + root + "/AFILE, which is not a directory here)"},
         {"a directory without MWORK", "EMPTY", 76, ""},
     };
     for (const Case& c : cases) {

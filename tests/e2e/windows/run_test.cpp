@@ -108,7 +108,7 @@ TEST(WindowsRun, ADriveThatDoesNotExistIs68) {
     r = RunIn(site, run);
     EXPECT_EQ(r.exitStatus, 76) << r.err;
     EXPECT_EQ(r.err, "romlist: error 76: path not found: " + drive + ":\\BASE\\MWORK\\FAREA.DAT (DOS_DRIVE_" + drive +
-                         " names " + gone + ", which is not a directory here)\r\n");
+                         " is set to " + gone + ", which is not a directory here)\r\n");
 }
 
 TEST(WindowsRun, PurgeKeepsReadOnlyHiddenAndSystemLists) {
