@@ -12,8 +12,23 @@
 #include "dos/console.h"
 #include "dos/error_stop.h"
 #include "filearea/file_area_store.h"
+#include "host/cp437.h"
 
 namespace {
+
+// The CdNumbers of FAREA.DAT. A database that had to be created empty is
+// told: it leaves every CD without a list, most often because the base
+// directory is not the site's.
+std::vector<std::int16_t> ReadDatabase(const SiteConfig& site) {
+    SetStoreBaseDir(site.BaseDir);
+    std::vector<std::int16_t> cdNumbers = ReadCdNumberSnapshot();
+    if (StoreCreatedDatabase()) {
+        ExplainInWords(Cp437Readable(StorePath()) +
+                       " did not exist and was created empty, so no CD has a list; check the base directory "
+                       "on line 1 of romlist.cfg");
+    }
+    return cdNumbers;
+}
 
 // Writes the list of one CD, or leaves none when no record is on it.
 void WriteCdList(const SiteConfig& site, int cd, std::span<const std::int32_t> records) {
@@ -43,8 +58,7 @@ void RunCatalogue() {
     // list even while other programs write FAREA.DAT. It comes before the
     // purge, so that a database that cannot be read leaves the last good
     // run's lists where they are.
-    SetStoreBaseDir(site.BaseDir);
-    const std::vector<std::int16_t> cdNumbers = ReadCdNumberSnapshot();
+    const std::vector<std::int16_t> cdNumbers = ReadDatabase(site);
     const CdGroups groups = GroupByCd(cdNumbers, site.CdCount);
 
     PurgeOldLists(site.ListDir);

@@ -20,8 +20,8 @@
 #include "dos/file_handles.h"
 #include "dos/number_text.h"
 #include "fuzz_scratch.h"
-#include "plain_config.h"
 #include "host/error_numbers.h"
+#include "plain_config.h"
 #include "support/screen_model.h"
 
 namespace {

@@ -69,6 +69,7 @@ public:
     int Width() const override { return 0; }
     int Height() const override { return 0; }
     void Clear() override { text.clear(); }
+    void EraseRow(int) override {}   // only a notice erases rows, and these runs never wait
     void Put(int, int, std::string_view bytes) override { text += bytes; }
     void LineEnd(bool) override { text += '\n'; }
     void Finish(int, int) override {}

@@ -8,7 +8,8 @@
 // The three lines read the plain way: the data ends at the first 1Ah, a
 // line at a CR (one LF right after it belongs to the line end), a last line
 // needs no CR; no data left for a line is 62, a longer line than the longest
-// text 15.
+// text 15. After a UTF-8 byte order mark at the start, which is dropped,
+// each line that decodes to code page 437 is taken as that.
 struct PlainReading {
     int error = 0;
     std::string lines[3];

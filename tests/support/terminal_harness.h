@@ -26,9 +26,12 @@ struct PaneScreen {
 // status marker right where the program left the terminal's cursor. Waits
 // for the marker and reads the pane. Rows keep the blanks the program wrote
 // at their end. Without tmux, or when the marker does not come in time, the
-// test fails.
+// test fails. `whileRunning`, when given, is called once the pane has
+// started, with a function that reads the pane's visible rows as they are.
 PaneScreen RunInPane(int width, int height, const std::string& directory,
-                     const std::vector<std::string>& command);
+                     const std::vector<std::string>& command,
+                     const std::function<void(const std::function<std::vector<std::string>()>& visibleRows)>&
+                         whileRunning = {});
 
 // The mode flags of a pane in which nothing has run.
 const std::string& FreshPaneModeFlags();

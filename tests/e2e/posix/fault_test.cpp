@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/held_lock.h"
 #include "support/run_program.h"
 #include "support/site_fixture.h"
 
@@ -728,6 +729,30 @@ TEST(Faults, BreakRequestWhileWaitingForAnotherRunTouchesNothing) {
     EXPECT_TRUE(firstOut + r.out == NormalRunOutput(first.cdCount)) << "not the output of a normal run";
     EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(first.cds, first.cdCount)));
     EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
+}
+
+// The waiting line names the list directory as every message names a name:
+// its bytes as their code page 437 glyphs in UTF-8, never raw.
+TEST(Faults, TheWaitingLineShowsTheListDirectoryInCodePage437Glyphs) {
+    TestSite site;
+    const std::string listDir = "M\x9aSIK\x01";   // MÜSIK☺ in code page 437
+    site.WriteConfigBytes("BASE\r\n" + listDir + "\r\n1\r\n");
+    site.WriteDatabase({1});
+    site.MakeDir(listDir);
+    HeldDirectoryLock lock(site.Path(listDir).string());
+    ASSERT_TRUE(lock.Held());
+
+    std::string waitingLine;
+    ProgramRun run;
+    run.whileRunning = [&](int, int, int errFd) {
+        waitingLine = ReadLine(errFd);
+        lock.Release();
+    };
+    const ProgramResult r = RunIn(site, run);
+    EXPECT_EQ(waitingLine, "romlist: waiting for another run on the list directory M\u00dcSIK\u263a to end\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, NormalRunOutput(1));
+    EXPECT_EQ(site.ReadFile(listDir + "/cd1.lst"), "1\r\n");
 }
 
 // The second process of the test below, stopped however the test ends.

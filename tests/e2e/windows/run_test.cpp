@@ -94,8 +94,21 @@ TEST(WindowsRun, ADriveThatDoesNotExistIs68) {
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 68);
     EXPECT_TRUE(std::regex_search(r.out, std::regex("Error 68 at pgm-ctr: [0-9]+\r\n$"))) << r.out;
-    EXPECT_NE(r.err.find("romlist: error 68: drive not available"), std::string::npos) << r.err;
+    const std::string drive(1, letter);
+    EXPECT_EQ(r.err, "romlist: error 68: drive not available: " + drive + ":\\BASE\\MWORK\\FAREA.DAT (there is no drive " +
+                         drive + ": here; for a site moved from another machine, set DOS_DRIVE_" + drive +
+                         " to the directory that holds its drive " + drive + ":, e.g. DOS_DRIVE_" + drive +
+                         "=D:\\bbs)\r\n");
     EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");   // kept: FAREA.DAT comes before the purge
+
+    // The drive given a directory that is not there: the message names it.
+    ProgramRun run;
+    const std::string gone = site.Root().string() + "\\GONE";
+    run.environment = {{"DOS_DRIVE_" + drive, gone}};
+    r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 76) << r.err;
+    EXPECT_EQ(r.err, "romlist: error 76: path not found: " + drive + ":\\BASE\\MWORK\\FAREA.DAT (DOS_DRIVE_" + drive +
+                         " names " + gone + ", which is not a directory here)\r\n");
 }
 
 TEST(WindowsRun, PurgeKeepsReadOnlyHiddenAndSystemLists) {
@@ -191,7 +204,7 @@ TEST(WindowsRun, HighBytesInANameAreCodePage437) {
 TEST(WindowsRun, TheExplanationShowsNamesAsTheirCodePage437Characters) {
     TestSite site;
     site.WriteConfig("BASE", "M\x9aSIK\x01\xb3", "1");
-    site.MakeDir("BASE/MWORK");
+    site.WriteDatabase({});
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 64);
     EXPECT_EQ(r.err, "romlist: error 64: bad file name: M\u00dcSIK\u263a\u2502\\cd1.lst\r\n");

@@ -131,7 +131,9 @@ struct PseudoTerminal {
 std::string StatusMarker(int status) { return "[status " + std::to_string(status) + "]"; }
 
 PaneScreen RunInPane(int width, int height, const std::string& directory,
-                     const std::vector<std::string>& command) {
+                     const std::vector<std::string>& command,
+                     const std::function<void(const std::function<std::vector<std::string>()>& visibleRows)>&
+                         whileRunning) {
     PaneScreen screen;
     TmuxServer server;
     if (!server.Found()) {
@@ -145,6 +147,9 @@ PaneScreen RunInPane(int width, int height, const std::string& directory,
         "; status=$?; changed=; [ \"$(stty -g)\" = \"$modes\" ] || changed=' modes changed'; "
         "printf '[status %d]%s' $status \"$changed\"; exec sleep 120";
     if (!server.Start(width, height, shellCommand)) return screen;
+    if (whileRunning) {
+        whileRunning([&server] { return SplitRows(server.Run({"capture-pane", "-t", "run", "-p", "-N"}).out); });
+    }
 
     // The marker comes once the program has ended, in one write.
     const std::regex marker(R"(\[status -?[0-9]+\])");
