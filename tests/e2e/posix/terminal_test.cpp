@@ -2,7 +2,8 @@
 // (progress lines, scrolling, the fit rule, wrapping, the error report, code
 // page 437 glyphs), the shell's prompt on a fresh row after every end,
 // Ctrl+C typed on a pseudo-terminal that nobody reads, with the terminal's
-// modes the same after the run as before, and Ctrl+Z then `fg`.
+// modes the same after the run as before, Ctrl+Z then `fg`, a run started in
+// the background and one that ignores Ctrl+Z.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -310,6 +311,40 @@ TEST(TerminalJobControl, CtrlZGivesTheShellItsModesAndFgTakesThemAgain) {
     ASSERT_TRUE(screen.ok);
     EXPECT_TRUE(ShowsRows(screen.rows, Joined({ProgressRows(CdCount - 19, CdCount), Closing, {StatusMarker(0)}})));
     EXPECT_TRUE(screen.plainAttributes);
+}
+
+// Started with `romlist &`, the run writes until the terminal is full and
+// waits; meanwhile the shell's terminal keeps its modes (keys echo). `fg`
+// makes it the foreground job: key echo goes off and the run ends as usual.
+TEST(TerminalJobControl, ARunStartedInTheBackgroundLeavesTheShellsModesUntilFg) {
+    constexpr int CdCount = 9999;
+    TestSite site;
+    MakeOneRecordPerCdSite(site, CdCount);
+
+    const StoppedJobRun job = RunStoppedAndContinued(TargetCommand(RomlistPath()), site.Root().string(), 80, 25,
+                                                     JobStart::Background);
+    ASSERT_TRUE(job.held) << "the run was not held mid-way";
+    EXPECT_TRUE(job.modesLeftAlone) << "a background run changed the shell's terminal modes";
+    EXPECT_TRUE(job.quietAgain) << "after fg, typed keys would echo";
+    EXPECT_EQ(job.run.exitStatus, 0) << "signal " << job.run.signal;
+    EXPECT_TRUE(job.run.modesKept);
+    EXPECT_EQ(site.List("LISTS").size(), static_cast<std::size_t>(CdCount));
+}
+
+// Started after `trap '' TSTP`, the run keeps SIGTSTP ignored: Ctrl+Z does
+// not stop it, and it ends as usual.
+TEST(TerminalJobControl, ARunStartedWithTheStopSignalIgnoredIsNotStoppedByCtrlZ) {
+    constexpr int CdCount = 9999;
+    TestSite site;
+    MakeOneRecordPerCdSite(site, CdCount);
+
+    const StoppedJobRun job = RunStoppedAndContinued(TargetCommand(RomlistPath()), site.Root().string(), 80, 25,
+                                                     JobStart::StopKeyIgnored);
+    ASSERT_TRUE(job.held) << "the run was not held mid-way";
+    EXPECT_FALSE(job.stopped) << "Ctrl+Z stopped a run that ignores SIGTSTP";
+    EXPECT_EQ(job.run.exitStatus, 0) << "signal " << job.run.signal;
+    EXPECT_TRUE(job.run.modesKept);
+    EXPECT_EQ(site.List("LISTS").size(), static_cast<std::size_t>(CdCount));
 }
 
 }  // namespace
