@@ -153,6 +153,19 @@ std::string ProgressLines(int shown) {
     return ::testing::AssertionSuccess();
 }
 
+// A run of the standard site that ended by itself: the output of a normal
+// run of its three CDs for status 0, else the report of `exitStatus` after
+// `shown` progress lines.
+void ExpectEndOfStandardRun(const ProgramResult& r, int exitStatus, int shown, bool inStore) {
+    EXPECT_TRUE(EndedByItself(r));
+    if (exitStatus == 0) {
+        EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, NormalRunOutput(3));
+    } else {
+        EXPECT_TRUE(ReportsAfter(r, exitStatus, shown, inStore));
+    }
+}
+
 // The site most cases start from: three CDs, each with records, records on no
 // CD, and lists of an earlier run beside a file the purge keeps.
 const std::vector<std::int16_t> StandardCds = {1, 2, 3, 2, 0, 3, 1, 7, 2, -1};
@@ -291,13 +304,7 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
         run.environment = c.environment;
         const ProgramResult r = RunIn(site, run);
 
-        EXPECT_TRUE(EndedByItself(r));
-        if (c.exitStatus == 0) {
-            EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-            EXPECT_EQ(r.out, NormalRunOutput(3));
-        } else {
-            EXPECT_TRUE(ReportsAfter(r, c.exitStatus, c.shown, c.inStore));
-        }
+        ExpectEndOfStandardRun(r, c.exitStatus, c.shown, c.inStore);
         EXPECT_EQ(ListsIn(site, "LISTS"), c.lists);
         EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
     }
@@ -896,13 +903,7 @@ TEST(Faults, HostileConfigurationEndsWithTheRightReportAndRunsNothing) {
 
         const ProgramResult r = RunIn(site);
 
-        EXPECT_TRUE(EndedByItself(r));
-        if (c.exitStatus == 0) {
-            EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-            EXPECT_EQ(r.out, NormalRunOutput(3));
-        } else {
-            EXPECT_TRUE(ReportsAfter(r, c.exitStatus, c.shown, c.inStore));
-        }
+        ExpectEndOfStandardRun(r, c.exitStatus, c.shown, c.inStore);
         EXPECT_EQ(ListsIn(site, c.listDir), c.lists);
         if (c.listDir != "LISTS") {
             EXPECT_EQ(ListsIn(site, "LISTS"), UntouchedLists());
