@@ -71,8 +71,21 @@ else()
     ${PROJECT_BINARY_DIR}/man/romlist.1.gz ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 
   install(TARGETS romlist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT romlist)
+  # A stripped install (CPack's, `cmake --install --strip`) also drops the
+  # compilers' version notes (.comment), as Debian's own strip does.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/romlist\"
+          COMMAND_ERROR_IS_FATAL ANY)
+    endif()" COMPONENT romlist)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${ROMLIST_PACKAGING_DIR}/romlist.cfg
           DESTINATION ${_docdir} COMPONENT romlist)
+  # systemd units a site copies to run it on a timer or when FAREA.DAT changes.
+  install(FILES ${ROMLIST_PACKAGING_DIR}/systemd/romlist@.service
+                ${ROMLIST_PACKAGING_DIR}/systemd/romlist@.timer
+                ${ROMLIST_PACKAGING_DIR}/systemd/romlist@.path
+          DESTINATION ${_docdir}/examples COMPONENT romlist)
 
   install(FILES ${PROJECT_BINARY_DIR}/man/romlist.1 DESTINATION ${_man1dir} COMPONENT plain)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${_docdir} COMPONENT plain)
@@ -82,6 +95,9 @@ else()
   install(FILES ${ROMLIST_PACKAGING_DIR}/debian/copyright
                 ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION ${_docdir} COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${ROMLIST_PACKAGING_DIR}/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME}
+          COMPONENT deb EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_COMPONENTS_ALL romlist deb)
@@ -108,7 +124,7 @@ list that would be empty is not left behind.
 It reads the same files and writes the same bytes as the DOS program it
 replaces. DOS names from its configuration file romlist.cfg, drive letters
 included, are mapped to host directories, so a DOS-style site can be served
-from Linux, by hand or from cron after the nightly database update.")
+from Linux, by hand, from cron or by the systemd units among its examples.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)

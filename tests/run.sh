@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 
 # Each suite: the script that runs it, and what it needs, as
 # "package:test" pairs; a test is a command name or an absolute file path.
+# A package of another architecture is named "package:arch:test".
 declare -A script needs
 order=(native sanitize fuzz arm64 windows package)
 script[native]=tests/suites/native.sh
@@ -25,9 +26,11 @@ script[arm64]=tests/suites/arm64.sh
 needs[arm64]="cmake:cmake g++-aarch64-linux-gnu:aarch64-linux-gnu-g++ qemu-user:qemu-aarch64 googletest:/usr/src/googletest/CMakeLists.txt tmux:tmux"
 script[windows]=tests/suites/windows.sh
 needs[windows]="cmake:cmake g++-mingw-w64-x86-64:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64 googletest:/usr/src/googletest/CMakeLists.txt tmux:tmux"
-# The Windows zip is checked when the windows suite ran first.
+# The release: both Debian packages and the Windows zip, each built and checked.
 script[package]=tests/suites/package.sh
-needs[package]="cmake:cmake g++:g++ dpkg-dev:dpkg-shlibdeps lintian:lintian man-db:man mandoc:mandoc groff-base:groff gzip:gzip zip:zip unzip:unzip"
+needs[package]="cmake:cmake g++:g++ dpkg-dev:dpkg-shlibdeps lintian:lintian man-db:man mandoc:mandoc groff-base:groff gzip:gzip zip:zip unzip:unzip systemd:systemd-analyze"
+needs[package]+=" g++-aarch64-linux-gnu:aarch64-linux-gnu-g++ qemu-user:qemu-aarch64 libc6:arm64:/usr/lib/aarch64-linux-gnu/libc.so.6 libstdc++6:arm64:/usr/lib/aarch64-linux-gnu/libstdc++.so.6 libgcc-s1:arm64:/usr/lib/aarch64-linux-gnu/libgcc_s.so.1"
+needs[package]+=" g++-mingw-w64-x86-64:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64"
 
 chosen=("$@")
 [ ${#chosen[@]} -gt 0 ] || chosen=("${order[@]}")
@@ -42,7 +45,7 @@ done
 missing=()
 for suite in "${chosen[@]}"; do
     for pair in ${needs[$suite]}; do
-        package="${pair%%:*}" test="${pair#*:}"
+        package="${pair%:*}" test="${pair##*:}"
         case "$test" in
             /*) [ -e "$test" ] && continue ;;
             *) command -v "$test" >/dev/null 2>&1 && continue ;;
@@ -50,12 +53,28 @@ for suite in "${chosen[@]}"; do
         [[ " ${missing[*]} " == *" $package "* ]] || missing+=("$package")
     done
 done
+# Architectures dpkg must be told of first, for packages such as libc6:arm64.
+architectures=()
+for package in "${missing[@]}"; do
+    [[ "$package" == *:* ]] || continue
+    arch=${package##*:}
+    [ "$arch" = "$(dpkg --print-architecture)" ] && continue
+    dpkg --print-foreign-architectures | grep -qx "$arch" && continue
+    [[ " ${architectures[*]} " == *" $arch "* ]] || architectures+=("$arch")
+done
 if [ ${#missing[@]} -gt 0 ]; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "run.sh: missing: ${missing[*]}" >&2
-        echo "run.sh: install them first:  sudo apt-get install ${missing[*]}" >&2
+        for arch in "${architectures[@]}"; do
+            echo "run.sh: add the architecture first:  sudo dpkg --add-architecture $arch" >&2
+        done
+        echo "run.sh: install them first:  sudo apt-get update && sudo apt-get install ${missing[*]}" >&2
         exit 3
     fi
+    for arch in "${architectures[@]}"; do
+        echo "run.sh: adding the architecture $arch"
+        dpkg --add-architecture "$arch" || exit 3
+    done
     echo "run.sh: installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q && apt-get install -y -q "${missing[@]}" || exit 3

@@ -1,5 +1,5 @@
-// The run sequence: configuration, the list directory's lock, purge, one
-// snapshot of the database, and one list per CD with the progress shown on
+// The run sequence: configuration, the list directory's lock, one snapshot
+// of the database, the purge, and one list per CD with the progress shown on
 // the console.
 #include "catalogue/catalogue_run.h"
 
@@ -12,8 +12,23 @@
 #include "dos/console.h"
 #include "dos/error_stop.h"
 #include "filearea/file_area_store.h"
+#include "host/cp437.h"
 
 namespace {
+
+// The CdNumbers of FAREA.DAT. A database that had to be created empty is
+// told: it leaves every CD without a list, most often because the base
+// directory is not the site's.
+std::vector<std::int16_t> ReadDatabase(const SiteConfig& site) {
+    SetStoreBaseDir(site.BaseDir);
+    std::vector<std::int16_t> cdNumbers = ReadCdNumberSnapshot();
+    if (StoreCreatedDatabase()) {
+        ExplainInWords(Cp437Readable(StorePath()) +
+                       " did not exist and was created empty, so no CD has a list; check the base directory "
+                       "on line 1 of romlist.cfg");
+    }
+    return cdNumbers;
+}
 
 // Writes the list of one CD, or leaves none when no record is on it.
 void WriteCdList(const SiteConfig& site, int cd, std::span<const std::int32_t> records) {
@@ -38,13 +53,15 @@ void RunCatalogue() {
     }
 
     LockListDirectory(site.ListDir);
-    PurgeOldLists(site.ListDir);
 
     // One read of the whole database: every record lands in at most one
-    // list even while other programs write FAREA.DAT.
-    SetStoreBaseDir(site.BaseDir);
-    const std::vector<std::int16_t> cdNumbers = ReadCdNumberSnapshot();
+    // list even while other programs write FAREA.DAT. It comes before the
+    // purge, so that a database that cannot be read leaves the last good
+    // run's lists where they are.
+    const std::vector<std::int16_t> cdNumbers = ReadDatabase(site);
     const CdGroups groups = GroupByCd(cdNumbers, site.CdCount);
+
+    PurgeOldLists(site.ListDir);
 
     for (int cd = 1; cd <= site.CdCount; ++cd) {
         WriteConsoleText("Processing Offline CD #");

@@ -1,5 +1,6 @@
-// The run: clear the console, read the site configuration, purge the old
-// lists, take one snapshot of the database and write one list per CD.
+// The run: clear the console, read the site configuration, lock the list
+// directory, take one snapshot of the database, purge the old lists and
+// write one list per CD.
 #pragma once
 
 // Never returns normally: ends by throwing RunEnded (see dos/error_stop.h)

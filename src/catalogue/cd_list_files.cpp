@@ -31,12 +31,12 @@ void LockListDirectory(std::string_view listDir) {
     HostLockDirectory(directory, [&] {
         if (!told) {
             told = true;
-            FlushConsole();
-            ExplainInWords("waiting for another run on the list directory " +
-                           (listDir.empty() ? Text("\\") : Text(listDir)) + " to end");
+            ShowNotice("waiting for another run on the list directory " +
+                       (listDir.empty() ? Text("\\") : Text(listDir)) + " to end");
         }
         HonourBreakRequest();
     });
+    if (told) EndNotice();
 }
 
 void PurgeOldLists(std::string_view listDir) {

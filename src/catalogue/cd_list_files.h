@@ -13,9 +13,11 @@
 Text ListFileName(std::string_view listDir, std::int64_t cd);
 
 // One run at a time per list directory: takes the directory's lock for the
-// rest of the process, before the purge. While another run holds it, waits,
-// saying so once in line mode on standard error; a break request (Ctrl+C)
-// ends the wait and the run, nothing touched. When the directory cannot be
+// rest of the process, before the database is read and the lists purged.
+// While another run holds it, waits, saying so for as long as the wait lasts
+// (ShowNotice: on the screen, or once on standard error in line mode); a
+// break request (Ctrl+C) ends the wait and the run, nothing touched. The
+// screen after the wait is the one before it. When the directory cannot be
 // locked (it does not exist, its file system refuses such locks) the run
 // goes on without.
 void LockListDirectory(std::string_view listDir);

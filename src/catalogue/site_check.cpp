@@ -1,14 +1,20 @@
 // The site check: each step of a run looked at in the run's order with the
 // run's own rules, but only through questions that change nothing (the
-// purge planned, the database opened for reading only, the lists' fate
-// worked out from what the purge would leave), each step in a few lines.
+// configuration read by the run's reader, the database opened for reading
+// only, the purge planned, each list's create asked of the host as it would
+// find the directory after the purge, the old lists read and compared with
+// the new), each step in a few lines, and warnings for the mistakes a site
+// moved from DOS is prone to.
 #include "catalogue/site_check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "catalogue/cd_groups.h"
@@ -18,9 +24,11 @@
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
 #include "dos/error_words.h"
+#include "dos/file_handles.h"
 #include "dos/number_text.h"
 #include "filearea/file_area_record.h"
 #include "filearea/file_area_store.h"
+#include "host/ascii_case.h"
 #include "host/cp437.h"
 #include "host/error_numbers.h"
 #include "host/files.h"
@@ -35,19 +43,26 @@ constexpr std::size_t FirstFew = 5;
 struct RunEnd {
     int status = 0;
     std::string where;
-};
-RunEnd runEnd;
+    int cd = 0;   // the CD whose list it stops at, 0 when not at a list
 
-void EndRunAt(int status, std::string where) {
-    if (runEnd.status == 0) runEnd = RunEnd{status, std::move(where)};
-}
+    void At(int error, std::string place, int atCd = 0) {
+        if (status == 0) *this = RunEnd{error, std::move(place), atCd};
+    }
+};
+
+constexpr std::string_view BeforePurge = ", before the purge: every old list stays as it is";
 
 void Line(std::string text) {
     text += '\n';
     HostWriteStandardOutput(text);
 }
 
-std::string Quoted(std::string_view dosBytes) { return "\"" + Cp437Readable(dosBytes) + "\""; }
+// The parts are named first: GCC 12 warns falsely (-Wrestrict) at a literal
+// joined to a temporary string.
+std::string Quoted(std::string_view dosBytes) {
+    const std::string readable = Cp437Readable(dosBytes);
+    return "\"" + readable + "\"";
+}
 
 std::string ErrorText(int error) { return "error " + std::to_string(error) + " (" + std::string(ErrorWords(error)) + ")"; }
 
@@ -58,10 +73,15 @@ std::string Count(std::size_t n, std::string_view one, std::string_view many) {
 // The first few items joined by spaces, and how many more there are.
 std::string FirstOf(const std::vector<std::string>& items) {
     std::string text;
-    for (std::size_t i = 0; i < items.size() && i < FirstFew; ++i) text += (i == 0 ? "" : " ") + items[i];
+    for (std::size_t i = 0; i < items.size() && i < FirstFew; ++i) {
+        if (i != 0) text += ' ';
+        text += items[i];
+    }
     if (items.size() > FirstFew) text += " and " + std::to_string(items.size() - FirstFew) + " more";
     return text;
 }
+
+void Warn(const std::string& text) { Line("warning: " + text); }
 
 // Where a DOS name leads on the host, and what is there.
 struct Location {
@@ -81,7 +101,8 @@ std::string MissingStep(const DosName& parts) {
         const HostName at = HostNameOf(way);
         HostEntryKind kind = HostEntryKind::Other;
         const int error = HostEntryKindOf(at, &kind);
-        const std::string here = "\"" + HostPathForReading(at) + "\"";
+        const std::string path = HostPathForReading(at);
+        const std::string here = "\"" + path + "\"";
         if (error == ErrFileNotFound || error == ErrPathNotFound) {
             if (i == 0) return "missing: its start " + here + " does not exist";
             return "missing: no " + Quoted(parts.components[i - 1]) + " in " + previous;
@@ -130,9 +151,49 @@ Text DirectoryName(const Text& name) { return name.empty() ? Text("\\") : name; 
 
 // ---- the configuration ----------------------------------------------------
 
-bool CheckCount(const SiteConfigLines& lines, const SiteConfig& site) {
-    const bool fits = ToInt16(ParseNumber(lines.line3)).has_value();
+// The first bytes of romlist.cfg as they are, for what its lines as read do
+// not show: its line ends and a byte order mark.
+std::string ConfigBytes() {
+    const OpenOutcome opened = OpenExistingFile(SiteConfigName, FileAccess::Read);
+    if (opened.error != ErrNone) return {};
+    std::string bytes(4096, '\0');
+    const ReadOutcome read = ReadHandle(opened.handle, bytes.data(), bytes.size());
+    CloseFile(opened.handle);
+    bytes.resize(read.error == ErrNone ? read.count : 0);
+    return bytes;
+}
+
+void WarnOfConfigBytes(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        Warn("romlist.cfg starts with a UTF-8 byte order mark (EF BB BF, as some Windows editors save it), which a "
+             "run skips");
+    }
+    // Up to the end of line 3: a line ends only at CR, as on DOS.
+    int lineEnds = 0;
+    for (std::size_t i = 0; i < bytes.size() && lineEnds < 3; ++i) {
+        if (bytes[i] == '\r') ++lineEnds;
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+            Warn("romlist.cfg has lines ended by LF alone; a run, like DOS, ends a line only at CR LF: save it "
+                 "with CR LF line ends");
+            return;
+        }
+    }
+}
+
+bool CheckCount(const SiteConfigLines& lines, const SiteConfig& site, RunEnd& end) {
+    std::size_t numberEnd = 0;
+    const bool fits = ToInt16(ParseNumber(lines.line3, &numberEnd)).has_value();
     ClearPendingArithmeticError();   // a run never shows it on this path
+    const std::string_view before = std::string_view(lines.line3).substr(0, numberEnd);
+    const std::string_view after = std::string_view(lines.line3).substr(numberEnd);
+    if (after.find_first_not_of(" \t\n") != std::string_view::npos) {
+        const std::string readAs =
+            fits ? "as " + std::to_string(site.CdCount) : "as a number beyond -32768 to 32767";
+        Warn("romlist.cfg line 3 " + Quoted(lines.line3) +
+             (before.find_first_not_of(" \t\n") == std::string_view::npos ? " does not start with a number"
+                                                                          : " has text after its number") +
+             ": a run reads the CD count " + readAs);
+    }
     if (site.CdCount >= 1 && site.CdCount <= MaxCdCount) {
         Line("CD count: " + std::to_string(site.CdCount));
         return true;
@@ -142,7 +203,7 @@ bool CheckCount(const SiteConfigLines& lines, const SiteConfig& site) {
     } else {
         Line("CD count: invalid: line 3 reads as a number beyond -32768 to 32767");
     }
-    EndRunAt(ExitInvalidConfig, "at the CD count, showing INVALID ROMLIST.CFG FILE!!! and touching nothing");
+    end.At(ExitInvalidConfig, "at the CD count, showing INVALID ROMLIST.CFG FILE!!! and touching nothing");
     return false;
 }
 
@@ -154,7 +215,9 @@ struct Database {
     std::vector<std::int16_t> cdNumbers;
 };
 
-Database CheckDatabase(const SiteConfig& site, bool runGoesOn) {
+// A run opens and reads the database before the purge: where that fails,
+// every old list stays.
+Database CheckDatabase(const SiteConfig& site, bool runGoesOn, RunEnd& end) {
     Database database;
     SetStoreBaseDir(site.BaseDir);
     const Location base = Locate(DirectoryName(site.BaseDir));
@@ -163,34 +226,36 @@ Database CheckDatabase(const SiteConfig& site, bool runGoesOn) {
     Text path;
     try {
         path = StorePath();
-    } catch (const RunEnded& end) {
-        Line("database: " + ErrorText(end.errorNumber) + ": the base directory is too long");
-        EndRunAt(end.errorNumber, "opening FAREA.DAT, after the purge");
+    } catch (const RunEnded& ended) {
+        Line("database: " + ErrorText(ended.errorNumber) + ": the base directory is too long");
+        end.At(ended.errorNumber, "opening FAREA.DAT" + std::string(BeforePurge));
         return database;
     }
     const Location located = Locate(path);
     Line("database " + Quoted(path) + located.words);
+    if (!runGoesOn) return database;
     if (located.exists && located.kind == HostEntryKind::Directory) {
-        EndRunAt(ErrAccessDenied, "opening FAREA.DAT, after the purge");
+        end.At(ErrAccessDenied, "opening FAREA.DAT" + std::string(BeforePurge));
         return database;
     }
     if (!located.exists && located.error == ErrFileNotFound) {
-        if (!runGoesOn) return database;
         // The run creates it empty in MWORK, which must allow that.
         DosName directory = located.parts;
         directory.components.pop_back();
         const int refusal = HostMayWriteDirectory(HostDirectoryOf(directory));
         if (refusal != ErrNone) {
             Line("  a run would create it empty, but may not: " + ErrorText(refusal));
-            EndRunAt(refusal, "creating FAREA.DAT, after the purge");
+            end.At(refusal, "creating FAREA.DAT" + std::string(BeforePurge));
             return database;
         }
         Line("  a run would create it empty: no records");
+        Warn(Quoted(path) + " does not exist: a run would create it empty, and no CD would get a list (copy the "
+             "site's FAREA.DAT there first)");
         database.known = true;
         return database;
     }
     if (!located.exists) {
-        EndRunAt(located.error, "opening FAREA.DAT, after the purge");
+        end.At(located.error, "opening FAREA.DAT" + std::string(BeforePurge));
         return database;
     }
     try {
@@ -198,9 +263,9 @@ Database CheckDatabase(const SiteConfig& site, bool runGoesOn) {
         database.known = true;
         database.length = inspection.length;
         database.cdNumbers = inspection.cdNumbers;
-    } catch (const RunEnded& end) {
-        Line("  cannot be read: " + ErrorText(end.errorNumber));
-        EndRunAt(end.errorNumber, "reading FAREA.DAT, after the purge");
+    } catch (const RunEnded& ended) {
+        Line("  cannot be read: " + ErrorText(ended.errorNumber));
+        end.At(ended.errorNumber, "reading FAREA.DAT" + std::string(BeforePurge));
         return database;
     }
     std::string size = "  " + Count(static_cast<std::size_t>(database.length), "byte", "bytes") + ": " +
@@ -252,21 +317,16 @@ void CheckRecords(const Database& database, int cdCount, const CdGroups& groups)
 
 // ---- the list directory, the purge and the lists ------------------------------
 
+// The entries of the list directory that the purge's patterns match, by
+// their name in small letters: those a list's name would find.
+using Entries = std::unordered_multimap<std::string, PlannedEntry>;
+
 struct ListDirectory {
     Location location;
     int writeRefusal = 0;   // 0 when lists may be created and removed in it
-    // The entries the purge would leave, by their name in small letters:
-    // those a list's name would find.
-    std::unordered_multimap<std::string, PlannedEntry> left;
+    Entries matched;        // what the purge finds, deleted or not
+    Entries left;           // what the purge would leave
 };
-
-std::string Lowered(std::string_view name) {
-    std::string lowered(name);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
 
 ListDirectory CheckListDirectory(const SiteConfig& site, bool purged) {
     ListDirectory dir;
@@ -289,7 +349,8 @@ ListDirectory CheckListDirectory(const SiteConfig& site, bool purged) {
                                               : entry.fate == PlannedDeletion::NotAFile     ? &notFiles
                                                                                             : &locked;
             shown->push_back(HostEntryForReading(entry.name));
-            if (entry.fate != PlannedDeletion::Deleted) dir.left.emplace(Lowered(entry.name), std::move(entry));
+            if (entry.fate != PlannedDeletion::Deleted) dir.left.emplace(FoldedAscii(entry.name), entry);
+            dir.matched.emplace(FoldedAscii(entry.name), std::move(entry));
         }
     }
     if (!purged) {
@@ -311,11 +372,11 @@ ListDirectory CheckListDirectory(const SiteConfig& site, bool purged) {
     return dir;
 }
 
-// What the purge left under a list's name, as the name would find it: the
-// exact name (lists are named in small letters), else the first in byte
-// order; null when nothing.
-const PlannedEntry* LeftUnder(const ListDirectory& dir, const std::string& name) {
-    auto [at, end] = dir.left.equal_range(name);
+// The entry under a list's name, as the name would find it: the exact name
+// (lists are named in small letters), else the first in byte order; null
+// when none.
+const PlannedEntry* Under(const Entries& entries, const std::string& name) {
+    auto [at, end] = entries.equal_range(name);
     const PlannedEntry* found = nullptr;
     for (; at != end; ++at) {
         const PlannedEntry& entry = at->second;
@@ -325,78 +386,207 @@ const PlannedEntry* LeftUnder(const ListDirectory& dir, const std::string& name)
     return found;
 }
 
-// The error CreateList would meet for a list of this name, 0 when none.
-int CreateRefusal(const ListDirectory& dir, const std::string& name) {
-    if (const PlannedEntry* entry = LeftUnder(dir, name)) {
-        if (entry->kind == HostEntryKind::Directory) return ErrAccessDenied;
-        if (entry->kind == HostEntryKind::Other) return ErrDriveNotAvailable;   // a FIFO nobody reads
-        return entry->fate == PlannedDeletion::ReadOnly ? entry->refusal : ErrNone;
+// What the run's create of a list would meet after the purge, asked of the
+// host: for an entry the purge leaves, that entry; for one it deletes, a new
+// file in the directory; for none, the name as it is.
+int CreateRefusal(const ListDirectory& dir, const std::string& listName, const DosName& list) {
+    if (const PlannedEntry* entry = Under(dir.left, listName)) {
+        return HostCreateRefusal(HostNameIn(HostDirectoryOf(dir.location.parts), entry->name));
     }
-    const Location& at = dir.location;
-    if (!at.exists) return at.error == ErrFileNotFound ? ErrPathNotFound : at.error;
-    if (at.kind != HostEntryKind::Directory) return ErrPathNotFound;
-    return dir.writeRefusal;
+    if (Under(dir.matched, listName) != nullptr) return HostMayWriteDirectory(HostDirectoryOf(dir.location.parts));
+    const HostName host = HostNameOf(list);
+    return host.error != ErrNone ? host.error : HostCreateRefusal(host);
 }
 
-void CheckLists(const SiteConfig& site, const ListDirectory& dir, const CdGroups& groups) {
+void CheckLists(const SiteConfig& site, const ListDirectory& dir, const CdGroups& groups, RunEnd& end) {
     for (int cd = 1; cd <= site.CdCount; ++cd) {
         const std::string listName = "cd" + std::to_string(cd) + ".lst";
         const std::string where = "at CD " + std::to_string(cd) + " (" + listName + "), after the purge";
         Text name;
         try {
             name = ListFileName(site.ListDir, cd);
-        } catch (const RunEnded& end) {
-            EndRunAt(end.errorNumber, where);
+        } catch (const RunEnded& ended) {
+            end.At(ended.errorNumber, where, cd);
             return;
         }
-        int refusal = ParseDosName(name).error;
-        if (refusal == ErrNone && dir.location.error == ErrDriveNotAvailable) refusal = ErrDriveNotAvailable;
-        if (refusal == ErrNone) refusal = CreateRefusal(dir, listName);
+        const DosName list = ParseDosName(name);
+        const int refusal = list.error != ErrNone ? list.error : CreateRefusal(dir, listName, list);
         if (refusal != ErrNone) {
-            EndRunAt(refusal, where);
+            end.At(refusal, where, cd);
             return;
         }
         // A list that would stay empty is removed again, which the
         // directory must allow.
         if (groups.RecordsOf(cd).empty() && dir.writeRefusal != ErrNone) {
-            EndRunAt(dir.writeRefusal, "at CD " + std::to_string(cd) + " (" + listName +
-                                           ", empty and removed again), after the purge");
+            end.At(dir.writeRefusal,
+                   "at CD " + std::to_string(cd) + " (" + listName + ", empty and removed again), after the purge", cd);
             return;
         }
     }
 }
 
+// ---- the lists compared with the old ones -------------------------------------
+
+// The record numbers of an old list's bytes read leniently (CR LF or LF
+// alone after each, a final end-of-file byte), ascending; false when they
+// are not lines of numbers.
+bool RecordsIn(std::string_view bytes, std::vector<std::int64_t>* records) {
+    if (bytes.ends_with('\x1a')) bytes.remove_suffix(1);
+    while (!bytes.empty()) {
+        const std::size_t lineEnd = bytes.find('\n');
+        if (lineEnd == std::string_view::npos) return false;
+        std::string_view line = bytes.substr(0, lineEnd);
+        bytes.remove_prefix(lineEnd + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        std::int64_t record = 0;
+        const auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), record);
+        if (line.empty() || error != std::errc() || stop != line.data() + line.size() || record < 0) return false;
+        records->push_back(record);
+    }
+    std::sort(records->begin(), records->end());
+    records->erase(std::unique(records->begin(), records->end()), records->end());
+    return true;
+}
+
+// The bytes of an entry of the list directory, read once.
+int ReadOld(const ListDirectory& dir, const std::string& entryName, std::string* bytes) {
+    HostFile file;
+    const int error =
+        HostOpenExisting(HostNameIn(HostDirectoryOf(dir.location.parts), entryName), HostAccess::Read, &file);
+    if (error != ErrNone) return error;
+    char block[4096];
+    for (;;) {
+        const HostTransfer read = HostRead(file, block, sizeof block);
+        if (read.error != ErrNone) return read.error;
+        bytes->append(block, read.count);
+        if (read.count < sizeof block) return ErrNone;
+    }
+}
+
+std::string RecordsText(const std::vector<std::string>& records) {
+    if (records.empty()) return "none";
+    return std::to_string(records.size()) + " (" + FirstOf(records) + ")";
+}
+
+// The lists a run would write beside the old ones under their names: the
+// same bytes, changed, new, or gone (an old list whose CD gets none now).
+void CompareLists(const SiteConfig& site, const ListDirectory& dir, const CdGroups& groups) {
+    std::size_t same = 0;
+    std::vector<std::string> changed, added, gone, told;
+    std::unordered_set<const PlannedEntry*> claimed;
+    for (int cd = 1; cd <= site.CdCount; ++cd) {
+        const std::string listName = "cd" + std::to_string(cd) + ".lst";
+        const std::span<const std::int32_t> records = groups.RecordsOf(cd);
+        const PlannedEntry* old = Under(dir.matched, listName);
+        if (old != nullptr && old->kind != HostEntryKind::File) old = nullptr;
+        if (old != nullptr) claimed.insert(old);
+        if (records.empty()) {
+            if (old != nullptr) gone.push_back(HostEntryForReading(old->name));
+            continue;
+        }
+        if (old == nullptr) {
+            added.push_back(listName);
+            continue;
+        }
+        std::string bytes, written;
+        for (const std::int32_t record : records) written += std::to_string(record) + "\r\n";
+        const std::string oldName = HostEntryForReading(old->name);
+        if (const int error = ReadOld(dir, old->name, &bytes); error != ErrNone) {
+            changed.push_back(oldName);
+            told.push_back(oldName + " cannot be read to compare it: " + ErrorText(error));
+            continue;
+        }
+        if (bytes == written) {
+            ++same;
+            continue;
+        }
+        changed.push_back(oldName);
+        std::vector<std::int64_t> oldRecords;
+        const bool readable = RecordsIn(bytes, &oldRecords);
+        std::string oldForm;
+        for (const std::int64_t record : oldRecords) oldForm += std::to_string(record) + "\r\n";
+        if (!readable || oldForm != bytes) {
+            told.push_back(oldName + ": its old bytes are not lines of record numbers as this program writes them "
+                                     "(digits, then CR LF)");
+        }
+        if (!readable) continue;
+        std::vector<std::string> gained, lost;
+        std::size_t o = 0;
+        for (const std::int32_t record : records) {
+            for (; o < oldRecords.size() && oldRecords[o] < record; ++o) lost.push_back(std::to_string(oldRecords[o]));
+            if (o < oldRecords.size() && oldRecords[o] == record) ++o;
+            else gained.push_back(std::to_string(record));
+        }
+        for (; o < oldRecords.size(); ++o) lost.push_back(std::to_string(oldRecords[o]));
+        told.push_back(gained.empty() && lost.empty()
+                           ? listName + " would change: the same records, written as this program writes them"
+                           : listName + " would change: records gained: " + RecordsText(gained) +
+                                 "; records lost: " + RecordsText(lost));
+    }
+    // Old lists of no CD of this count that the purge deletes.
+    for (const auto& [lowered, entry] : dir.matched) {
+        if (entry.kind != HostEntryKind::File || entry.fate != PlannedDeletion::Deleted) continue;
+        if (!claimed.contains(&entry)) gone.push_back(HostEntryForReading(entry.name));
+    }
+    std::sort(gone.begin(), gone.end());
+    Line("compared with the old lists: " + std::to_string(same) + " the same, " + std::to_string(changed.size()) +
+         " changed, " + std::to_string(added.size()) + " new, " + std::to_string(gone.size()) + " gone");
+    for (const std::string& line : told) Line("  " + line);
+    if (!added.empty()) Line("  new: " + FirstOf(added));
+    if (!gone.empty()) Line("  gone: " + FirstOf(gone));
+    if (changed.empty() && added.empty() && gone.empty()) Line("  the run would write every list as it is now");
+}
+
+// A run that stops at a list after the first leaves the new lists before it
+// beside what the purge could not delete.
+void WarnOfHalfWay(const RunEnd& end, const ListDirectory& dir, int cdCount) {
+    if (end.cd < 2) return;
+    std::size_t kept = 0;
+    for (const auto& [lowered, entry] : dir.left) kept += entry.kind == HostEntryKind::File ? 1 : 0;
+    const std::string written =
+        end.cd == 2 ? "a new list for CD 1" : "new lists for CDs 1 to " + std::to_string(end.cd - 1);
+    Warn("a run would stop half way, at CD " + std::to_string(end.cd) + " of " + std::to_string(cdCount) +
+         ": it would leave " + written + " and none for CD " + std::to_string(end.cd) + " on" +
+         (kept == 0 ? "" : ", beside " + Count(kept, "old file", "old files") + " the purge leaves"));
+}
+
 }  // namespace
 
 int RunSiteCheck() {
-    runEnd = RunEnd{};
+    RunEnd end;
     SiteConfigLines lines;
     try {
         lines = ReadSiteConfigLines();
-    } catch (const RunEnded& end) {
-        Line("romlist.cfg: " + ErrorText(end.errorNumber));
-        EndRunAt(end.errorNumber, "reading romlist.cfg, touching nothing");
+    } catch (const RunEnded& ended) {
+        Line("romlist.cfg: " + ErrorText(ended.errorNumber));
+        end.At(ended.errorNumber, "reading romlist.cfg, touching nothing");
     }
-    if (runEnd.status == 0) {
+    WarnOfConfigBytes(ConfigBytes());
+    if (end.status == 0) {
         Line("romlist.cfg line 1: " + Quoted(lines.line1));
         Line("romlist.cfg line 2: " + Quoted(lines.line2));
         Line("romlist.cfg line 3: " + Quoted(lines.line3));
         const SiteConfig site = SiteConfigOf(lines);
-        const bool valid = CheckCount(lines, site);
-        const Database database = CheckDatabase(site, valid);
+        const bool valid = CheckCount(lines, site, end);
+        const Database database = CheckDatabase(site, valid, end);
         const CdGroups groups = GroupByCd(database.cdNumbers, valid ? site.CdCount : 0);
         if (valid && database.known) CheckRecords(database, site.CdCount, groups);
-        const ListDirectory dir = CheckListDirectory(site, valid);
-        if (valid && runEnd.status == 0) CheckLists(site, dir, groups);
+        const bool purged = valid && end.status == 0;
+        const ListDirectory dir = CheckListDirectory(site, purged);
+        if (purged) {
+            CheckLists(site, dir, groups, end);
+            CompareLists(site, dir, groups);
+            WarnOfHalfWay(end, dir, site.CdCount);
+        }
     }
     CloseAllFiles();
-    if (runEnd.status == 0) {
+    if (end.status == 0) {
         Line("outcome: a run would go through: exit status 0");
-    } else if (runEnd.status == ExitInvalidConfig) {
-        Line("outcome: a run would end " + runEnd.where + ": exit status 1");
+    } else if (end.status == ExitInvalidConfig) {
+        Line("outcome: a run would end " + end.where + ": exit status 1");
     } else {
-        Line("outcome: a run would stop with " + ErrorText(runEnd.status) + " " + runEnd.where + ": exit status " +
-             std::to_string(runEnd.status));
+        Line("outcome: a run would stop with " + ErrorText(end.status) + " " + end.where + ": exit status " +
+             std::to_string(end.status));
     }
-    return runEnd.status;
+    return end.status;
 }

@@ -6,8 +6,16 @@
 #include "dos/file_handles.h"
 #include "dos/number_text.h"
 #include "dos/text_line.h"
+#include "host/cp437.h"
 
 namespace {
+
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A line of a UTF-8 file as code page 437 text, where it has one.
+void TakeAsUtf8(Text& line) {
+    if (std::optional<std::string> bytes = Cp437FromUtf8(line)) line = std::move(*bytes);
+}
 
 // LFs off both ends, then CRs: a line from ReadTextLine never holds a CR, but
 // the second pass is part of the rule.
@@ -34,6 +42,11 @@ SiteConfigLines ReadSiteConfigLines() {
     lines.line1 = ReadTextLine(config.file, SiteConfigName);
     lines.line2 = ReadTextLine(config.file, SiteConfigName);
     lines.line3 = ReadTextLine(config.file, SiteConfigName);
+    if (lines.line1.starts_with(Utf8ByteOrderMark)) {
+        lines.byteOrderMark = true;
+        lines.line1.erase(0, Utf8ByteOrderMark.size());
+        for (Text* line : {&lines.line1, &lines.line2, &lines.line3}) TakeAsUtf8(*line);
+    }
     return lines;
 }
 

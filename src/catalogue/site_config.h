@@ -21,6 +21,11 @@ constexpr int MaxCdCount = 9999;
 // that ends before line 3 has begun (62), a line that is too long (15) or
 // any other refusal of the open end the run through the error stop. A CD
 // count that does not round into -32768..32767 leaves CdCount 0.
+// A file that begins with the UTF-8 byte order mark (a Windows editor's
+// "UTF-8 with BOM") is UTF-8: the mark is skipped, and each line whose
+// characters all have a code page 437 byte becomes those bytes, the text
+// the line would hold had it been saved in code page 437; any other line
+// keeps its bytes (on POSIX they name the UTF-8 entry as they are).
 SiteConfig ReadSiteConfig();
 
 // The same in two steps, for a look at the lines as read: the three lines
@@ -29,6 +34,7 @@ struct SiteConfigLines {
     Text line1;
     Text line2;
     Text line3;
+    bool byteOrderMark = false;   // the file began with the UTF-8 mark, skipped
 };
 SiteConfigLines ReadSiteConfigLines();
 SiteConfig SiteConfigOf(const SiteConfigLines& lines);

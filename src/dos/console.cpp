@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <string>
 
 #include "dos/break_request.h"
 #include "dos/error_stop.h"
 #include "dos/number_text.h"
+#include "host/cp437.h"
 
 namespace {
 
@@ -131,6 +133,23 @@ void WriteConsoleNumber(std::int64_t n, std::source_location where) {
 
 void ShowConsoleBytes(std::string_view text) {
     ShowBytes(text);
+    Flush();
+}
+
+void ShowNotice(std::string_view text) {
+    if (InLineMode()) {
+        FlushConsole();
+        ExplainInWords(Cp437Readable(text));
+        return;
+    }
+    ShowConsoleBytes("romlist: " + std::string(text));
+}
+
+void EndNotice() {
+    if (backEnd == nullptr || InLineMode()) return;
+    for (int row = cursorRow; row >= 1; --row) backEnd->EraseRow(row);
+    cursorRow = 1;
+    cursorColumn = 1;
     Flush();
 }
 

@@ -35,6 +35,14 @@ void HonourBreakRequest();
 // with no fit rule and no break test: the plain output of the error report.
 void ShowConsoleBytes(std::string_view text);
 
+// A notice while the run waits, given the program's bytes: on a screen
+// "romlist: " and the text from row 1, column 1 of a cleared screen, until
+// EndNotice blanks its rows again and puts the cursor back, leaving the
+// screen as it was before; in line mode explained in words at once (its
+// bytes as code page 437 glyphs), and EndNotice does nothing.
+void ShowNotice(std::string_view text);
+void EndNotice();
+
 // Cursor to column 1 of the next row, scrolling on the last row.
 void EndConsoleLine();
 

@@ -2,6 +2,7 @@
 #include "dos/error_stop.h"
 
 #include <string>
+#include <vector>
 
 #include "dos/code_position.h"
 #include "dos/error_words.h"
@@ -22,6 +23,7 @@ void WriteToStandardError(std::string_view line) {
 }
 
 void (*diagnosticSink)(std::string_view) = WriteToStandardError;
+std::vector<std::string> heldExplanations;   // for after the screen is given back
 
 bool InLineMode() { return endConsole != nullptr && endConsole->lineMode(); }
 
@@ -48,16 +50,15 @@ void ErrorStop(int errorNumber, std::string_view name, std::source_location wher
     if (position != 0) report += " at pgm-ctr: " + std::to_string(position);
     if (endConsole != nullptr) endConsole->showReport(report);
 
-    if (InLineMode()) {
-        std::string words = "romlist: error " + std::to_string(errorNumber) + ": ";
-        words += ErrorWords(errorNumber);
-        if (!name.empty()) {
-            // The name's bytes as the console draws them, never raw.
-            words += ": ";
-            words += Cp437Readable(name);
-        }
-        diagnosticSink(words);
+    std::string words = "error " + std::to_string(errorNumber) + ": ";
+    words += ErrorWords(errorNumber);
+    if (!name.empty()) {
+        // The name's bytes as the console draws them, never raw.
+        words += ": ";
+        words += Cp437Readable(name);
+        if (const std::string cure = CureWords(errorNumber, name); !cure.empty()) words += " (" + cure + ")";
     }
+    ExplainInWords(words);
 
     CloseAllFiles();
     FlushConsole();
@@ -70,7 +71,18 @@ void InvalidConfigEnd(std::string_view reason) {
 }
 
 void ExplainInWords(std::string_view words) {
-    if (InLineMode()) diagnosticSink(std::string("romlist: ") + std::string(words));
+    if (endConsole == nullptr) return;
+    std::string line = "romlist: " + std::string(words);
+    if (InLineMode()) {
+        diagnosticSink(line);
+    } else {
+        heldExplanations.push_back(std::move(line));
+    }
+}
+
+void WriteHeldExplanations() {
+    for (const std::string& line : heldExplanations) diagnosticSink(line);
+    heldExplanations.clear();
 }
 
 void NoteArithmeticError(int errorNumber) {
@@ -85,4 +97,7 @@ void SetDiagnosticSink(void (*sink)(std::string_view line)) {
     diagnosticSink = sink != nullptr ? sink : WriteToStandardError;
 }
 
-void SetEndConsole(const EndConsole* console) { endConsole = console; }
+void SetEndConsole(const EndConsole* console) {
+    endConsole = console;
+    heldExplanations.clear();
+}

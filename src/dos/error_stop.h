@@ -27,20 +27,25 @@ struct RunEnded {
 [[noreturn]] void NormalEnd(int exitStatus = ExitNormal);
 
 // Writes the error report at the console cursor ("Error N at pgm-ctr: P"),
-// in line mode also a line in words on standard error naming `name` when it
-// is not empty (its bytes as code page 437 glyphs in UTF-8), then ends as
-// NormalEnd does with the error number as status.
+// explains it in words (ExplainInWords) naming `name` when it is not empty
+// (its bytes as code page 437 glyphs in UTF-8) and the cure where one is
+// known, then ends as NormalEnd does with the error number as status.
 // A pending arithmetic error replaces errorNumber.
 [[noreturn]] void ErrorStop(int errorNumber, std::string_view name = {},
                             std::source_location where = std::source_location::current());
 
-// The invalid-configuration end: a line in words on standard error in line
-// mode, then NormalEnd with ExitInvalidConfig.
+// The invalid-configuration end: `reason` explained in words, then
+// NormalEnd with ExitInvalidConfig.
 [[noreturn]] void InvalidConfigEnd(std::string_view reason);
 
-// In line mode, "romlist: " and `words` as a line on standard error, as the
-// ends explain themselves; on a terminal nothing.
+// "romlist: " and `words` (UTF-8) as a line on standard error. In line mode
+// at once; on a terminal or console window, whose screen the run draws, the
+// line is held until the entry point has given the screen back
+// (WriteHeldExplanations), so that it follows the screen as drawn.
 void ExplainInWords(std::string_view words);
+
+// Writes the lines ExplainInWords held, in their order, and forgets them.
+void WriteHeldExplanations();
 
 // The pending arithmetic error: noted by a failed 16-bit conversion, taken by
 // the next WriteConsoleNumber or error stop. A second note changes nothing.
@@ -48,8 +53,8 @@ void NoteArithmeticError(int errorNumber);
 int PendingArithmeticError();          // 0 when none is pending
 void ClearPendingArithmeticError();
 
-// Where the line-mode messages in words go; standard error unless a test
-// sets another sink. Only used when the console is in line mode.
+// Where the messages in words go; standard error unless a test sets
+// another sink.
 void SetDiagnosticSink(void (*sink)(std::string_view line));
 
 // The console as the ends use it. The console lies above this layer and

@@ -1,6 +1,9 @@
 // Error numbers in words.
 #include "dos/error_words.h"
 
+#include "dos/dos_names.h"
+#include "host/names.h"
+
 std::string_view ErrorWords(int errorNumber) {
     switch (errorNumber) {
         case 5: return "service lacks what it needs";
@@ -24,4 +27,8 @@ std::string_view ErrorWords(int errorNumber) {
         case 241: return "invalid memory or environment";
         default: return "error";
     }
+}
+
+std::string CureWords(int errorNumber, std::string_view dosName) {
+    return HostCureFor(ParseDosName(dosName), errorNumber);
 }

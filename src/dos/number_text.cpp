@@ -155,7 +155,8 @@ ExtendedNumber FromInteger(std::int64_t value) {
     return {value < 0, magnitude << shift, -shift};
 }
 
-ExtendedNumber ParseDecimal(std::string_view text, std::size_t i) {
+ExtendedNumber ParseDecimal(std::string_view text, std::size_t& i) {
+    const std::size_t start = i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -187,7 +188,10 @@ ExtendedNumber ParseDecimal(std::string_view text, std::size_t i) {
             ++scale;                           // dropped, but counts for size
         }
     }
-    if (!anyDigit || kept == 0) return {};
+    if (!anyDigit) {
+        i = start;   // a sign or point alone is not a number
+        return {};
+    }
 
     std::int64_t exponent = 0;
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
@@ -201,6 +205,7 @@ ExtendedNumber ParseDecimal(std::string_view text, std::size_t i) {
             exponent = std::min<std::int64_t>(exponent * 10 + (text[i] - '0'), ExponentLimit);
         if (exponentNegative) exponent = -exponent;
     }
+    if (kept == 0) return {};
 
     // The power of ten of the leading digit decides the limits.
     std::int64_t power = scale + exponent;
@@ -222,7 +227,7 @@ int DigitValue(char c) {
 }
 
 // The radix form; i is just past the "&".
-ExtendedNumber ParseRadix(std::string_view text, std::size_t i) {
+ExtendedNumber ParseRadix(std::string_view text, std::size_t& i) {
     unsigned base = 8;
     if (i < text.size()) {
         switch (text[i]) {
@@ -255,6 +260,7 @@ ExtendedNumber ParseRadix(std::string_view text, std::size_t i) {
         else if (text[i] == '&')
             suffix = i + 1 < text.size() && text[i + 1] == '&' ? Suffix::DoubleAmpersand : Suffix::Ampersand;
     }
+    i += suffix == Suffix::None ? 0 : suffix == Suffix::DoubleAmpersand ? 2 : 1;
 
     if (suffix == Suffix::Question) {
         if (value >> 63 != 0) return {};
@@ -273,11 +279,14 @@ ExtendedNumber ParseRadix(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-ExtendedNumber ParseNumber(std::string_view text) {
+ExtendedNumber ParseNumber(std::string_view text, std::size_t* end) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
-    if (i < text.size() && text[i] == '&') return ParseRadix(text, i + 1);
-    return ParseDecimal(text, i);
+    ExtendedNumber number;
+    if (i < text.size() && text[i] == '&') number = ParseRadix(text, ++i);
+    else number = ParseDecimal(text, i);
+    if (end != nullptr) *end = i;
+    return number;
 }
 
 std::optional<std::int16_t> ToInt16(const ExtendedNumber& number) {

@@ -30,8 +30,10 @@ struct ExtendedNumber {
 
 // The number at the start of a text: decimal with sign, point and exponent
 // (E, e, D, d), rounded once to 64 significant bits, half to even, or the
-// radix forms that begin with "&". Never fails; no number gives 0.
-ExtendedNumber ParseNumber(std::string_view text);
+// radix forms that begin with "&". Never fails; no number gives 0. `end`,
+// when given, receives where the number's text ends (its suffix included):
+// where the text after the number begins.
+ExtendedNumber ParseNumber(std::string_view text, std::size_t* end = nullptr);
 
 // Rounds to the nearest integer, halfway to even. Outside -32768..32767 the
 // conversion fails: no value, and the pending arithmetic error 6 is noted.

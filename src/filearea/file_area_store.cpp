@@ -30,6 +30,7 @@ FileAreaRecord recordBuffer;
 FileHandle storeHandle = 0;
 bool storeOpen = false;
 Text storeBaseDir;
+bool storeCreated = false;   // an open of this process made FAREA.DAT
 
 // The path for the error report in words; plain concatenation, so that
 // reporting can never fail on its own.
@@ -50,6 +51,7 @@ FileHandle OpenDatabaseFile(const Text& path) {
     if (opened.error == ErrFileNotFound) {
         const int created = CreateEmptyFile(path);
         if (created != 0) ErrorStop(created, path);
+        storeCreated = true;
         opened = OpenExistingFile(path, FileAccess::ReadWrite);
     }
     if (opened.error != 0) opened = OpenExistingFile(path, FileAccess::Write);
@@ -225,12 +227,15 @@ StoreInspection InspectCdNumberSnapshot() {
     return inspection;
 }
 
+bool StoreCreatedDatabase() { return storeCreated; }
+
 const FileAreaRecord& RecordBuffer() { return recordBuffer; }
 
 void ResetStoreForTests() {
     CloseStore();
     recordBuffer.bytes.fill(0);
     storeBaseDir.clear();
+    storeCreated = false;
 }
 
 Text GetShortText() { return ReadTextField(recordBuffer, ShortTextField); }

@@ -38,6 +38,9 @@ bool StoreIsOpen();
 // the store again. Record bytes other than CdNumber are never held.
 std::vector<std::int16_t> ReadCdNumberSnapshot();
 
+// True once an open of this process found no FAREA.DAT and created it empty.
+bool StoreCreatedDatabase();
+
 // The same snapshot for a look that changes nothing: FAREA.DAT is opened for
 // reading only and never created (a missing file is the error stop's 53),
 // and its length in bytes comes too.

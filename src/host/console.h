@@ -17,6 +17,8 @@ public:
     // on standard error.
     virtual bool LineMode() const { return false; }
     virtual void Clear() = 0;
+    // Blanks one row as Clear does; the cursor goes to its column 1.
+    virtual void EraseRow(int row) = 0;
     // Shows bytes as cells from (row, column) on that row only.
     virtual void Put(int row, int column, std::string_view bytes) = 0;
     // The cursor goes to column 1 of the next row; scroll is true when it

@@ -124,6 +124,24 @@ std::string Cp437Readable(std::string_view bytes) {
     return text;
 }
 
+std::optional<std::string> Cp437FromUtf8(std::string_view utf8) {
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    while (!utf8.empty()) {
+        if (static_cast<unsigned char>(utf8[0]) < 0x80) {
+            bytes += utf8[0];
+            utf8.remove_prefix(1);
+            continue;
+        }
+        unsigned b = 0x80;
+        while (b < 0x100 && !utf8.starts_with(Cp437Glyph(static_cast<unsigned char>(b)))) ++b;
+        if (b == 0x100) return std::nullopt;
+        bytes += static_cast<char>(b);
+        utf8.remove_prefix(Glyphs[b].length);
+    }
+    return bytes;
+}
+
 std::string Utf8Readable(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());

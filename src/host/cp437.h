@@ -2,6 +2,7 @@
 // a console that takes Unicode, and for names on hosts that spell them so.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ char32_t Cp437CodePoint(unsigned char b);
 // printable ASCII as itself, so that no byte of a DOS name reaches the
 // terminal raw (80h-FFh as their letters, control bytes as their symbols).
 std::string Cp437Readable(std::string_view bytes);
+
+// The code page 437 bytes a UTF-8 text stands for: ASCII as itself, every
+// other character as the byte 80h-FFh whose glyph it is; none when the text
+// holds a character without such a byte, or is not UTF-8.
+std::optional<std::string> Cp437FromUtf8(std::string_view utf8);
 
 // A host name that is UTF-8 as far as it is valid: its characters kept,
 // every other byte (and every control character) as its glyph.

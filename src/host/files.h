@@ -97,3 +97,11 @@ int HostEntryKindOf(const HostName& name, HostEntryKind* kind);
 // (from HostDirectoryOf); 75 when not, 70 on a read-only file system, 76
 // when it is missing.
 int HostMayWriteDirectory(const HostName& directory);
+// The error HostCreateOrEmpty would return for `name` as things are now,
+// found without creating, emptying or writing anything: for an entry there,
+// what creating or emptying it meets (75 a link, a directory or a file the
+// running user may not write); for nothing there, what creating a new file
+// in its directory meets (as HostMayWriteDirectory; 76 when the directory
+// is missing). A FIFO is answered as one that nobody reads, since asking
+// whether someone does would disturb them.
+int HostCreateRefusal(const HostName& name);

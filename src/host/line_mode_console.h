@@ -22,6 +22,7 @@ public:
     int Height() const override { return 0; }
     bool LineMode() const override { return true; }
     void Clear() override {}
+    void EraseRow(int) override {}
     void Put(int row, int column, std::string_view bytes) override;
     void LineEnd(bool scroll) override;
     void Flush() override;

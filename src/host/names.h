@@ -73,5 +73,11 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
 std::string HostPathForReading(const HostName& name);
 std::string HostEntryForReading(std::string_view entryName);
 
+// For the explanation of a refusal `error` of a name with these parts, the
+// cure in words (UTF-8), or empty when there is none to tell: a drive
+// without its DOS_DRIVE_X names the variable and what it must hold, and a
+// DOS_DRIVE_X whose directory is missing names that directory.
+std::string HostCureFor(const DosName& name, int error);
+
 // The lines of --help that say how names reach this host.
 std::string_view HostNamesHelp();

@@ -16,6 +16,10 @@ std::optional<std::string> HostEnvironmentVariable(const std::string& name);
 void HostWriteStandardOutput(std::string_view text);
 void HostWriteStandardError(std::string_view text);
 
+// Where this host's user documentation is, as --help and the warnings name
+// it: "man romlist" on POSIX, the README in the zip on Windows.
+std::string_view HostDocumentation();
+
 // For the life of the process: Ctrl+C (SIGINT, or the console's Ctrl+C and
 // Ctrl+Break) calls `onBreak` and does nothing else, so `onBreak` must be
 // safe in a signal handler; a closed pipe or a file-size limit come back as

@@ -75,6 +75,41 @@ TEST_F(SiteConfigTest, OnlyLineBreaksAreTrimmed) {
     EXPECT_EQ(site.CdCount, 3);
 }
 
+// A Windows editor's "UTF-8 with BOM": the mark is never part of the base
+// directory, and the names are the code page 437 text they stand for; a
+// line with a character code page 437 lacks keeps its UTF-8 bytes. Without
+// the mark, the bytes are code page 437 as they are.
+TEST_F(SiteConfigTest, AByteOrderMarkIsSkippedAndTheLinesReadAsUtf8) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* baseDir;
+        const char* listDir;
+        bool byteOrderMark;
+    };
+    const Case cases[] = {
+        {"ASCII", "\xef\xbb\xbf" "C:\\BBS\r\nC:\\BBS\\LISTS\r\n3\r\n", "C:\\BBS", "C:\\BBS\\LISTS", true},
+        {"code page 437 letters", "\xef\xbb\xbf" "C:\\M\u00dcSIK\r\nC:\\\u00c4 \u2502\r\n3\r\n", "C:\\M\x9aSIK",
+         "C:\\\x8e \xb3", true},
+        {"a letter code page 437 lacks", "\xef\xbb\xbf" "C:\\\u0141\u00f3d\u017a\r\nLISTS\r\n3\r\n",
+         "C:\\\u0141\u00f3d\u017a", "LISTS", true},
+        {"the mark alone on line 1", "\xef\xbb\xbf\r\nLISTS\r\n3\r\n", "", "LISTS", true},
+        {"no mark: code page 437 bytes", "C:\\M\xc3\x9cSIK\r\nLISTS\r\n3\r\n", "C:\\M\xc3\x9cSIK", "LISTS", false},
+        {"a mark after the start is a name's bytes", "C:\\\xef\xbb\xbf\r\nLISTS\r\n3\r\n", "C:\\\xef\xbb\xbf", "LISTS",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_.WriteConfigBytes(c.bytes);
+        const SiteConfigLines lines = ReadSiteConfigLines();
+        EXPECT_EQ(lines.byteOrderMark, c.byteOrderMark);
+        const SiteConfig site = SiteConfigOf(lines);
+        EXPECT_EQ(site.BaseDir, c.baseDir);
+        EXPECT_EQ(site.ListDir, c.listDir);
+        EXPECT_EQ(site.CdCount, 3);
+    }
+}
+
 TEST_F(SiteConfigTest, CdCountFollowsTheNumberRules) {
     struct Case {
         const char* line3;

@@ -27,6 +27,7 @@ TEST(ParseDosNameTest, StartAndComponents) {
         {"C:\\\\SITE//\\LISTS\\", DosStart::Drive, 'C', {"SITE", "LISTS"}},              // doubled and trailing
         {"C:", DosStart::Drive, 'C', {}},
         {"z:\\", DosStart::Drive, 'Z', {}},
+        {"a:X", DosStart::Drive, 'A', {"X"}},   // the first letter in small
         // "." and ".." by the text alone, never above a drive's root or "\\";
         // only a relative name keeps a ".." it begins with.
         {"\\SITE\\.\\LISTS\\..\\X", DosStart::Root, 0, {"SITE", "X"}},

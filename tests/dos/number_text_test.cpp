@@ -129,6 +129,24 @@ void ExpectParses(const ParseCase (&cases)[N]) {
     }
 }
 
+// Where the number's text ends: the rest of the text is what follows it.
+TEST(ParseNumberTest, TellsWhereTheNumberEnds) {
+    const struct {
+        const char* text;
+        std::size_t end;
+    } cases[] = {
+        {"12", 2},     {"  12 CDs", 4}, {"1,2", 1},   {"12O", 2},  {"1.5e3x", 5}, {"0e5x", 3}, {"-7-", 2},
+        {"&H1F%z", 5}, {"&O17&&!", 6},  {"&10?", 4}, {"abc", 0},  {" +x", 1},    {".", 0},    {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::size_t end = 99;
+        const ExtendedNumber number = ParseNumber(c.text, &end);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(number, ParseNumber(c.text));
+    }
+}
+
 TEST(ParseNumberTest, DecimalForm) {
     const ParseCase cases[] = {
         {"12", 12}, {"  12", 12}, {"\t12", 12}, {"\n12", 12}, {" \t\n \n12", 12},
@@ -186,7 +204,7 @@ TEST(ParseNumberTest, LimitsOfTheMagnitude) {
         {"1E-4000", 1E-4000L}, {"1E-4931", 1E-4931L},
         {"123456789012345678E-4940", 1.23456789012345678E-4923L},
         // An exponent above 9999 counts as 9999: 10^-6001 * 10^9999.
-        {"." + std::string(6000, '0') + "1E99999", 1E3998L},
+        {std::string(".").append(6000, '0') + "1E99999", 1E3998L},
         {"1E" + std::string(30, '0') + "5", 1E5L},
     };
     for (const Near& c : near) {
@@ -277,7 +295,8 @@ TEST(ParseNumberTest, AgreesWithTheLibraryReadingOverTheWholeRange) {
         // The leading digit stands for 10^(point - 1) times 10^exponent.
         const int lowest = -4933 - (point - 1), highest = 4931 - (point - 1);
         const int exponent = below(3) == 0 ? below(61) - 30 : lowest + below(highest - lowest + 1);
-        text += "E" + std::to_string(exponent);
+        text += 'E';
+        text += std::to_string(exponent);
 
         const long double library = std::strtold(text.c_str(), nullptr);
         if (std::numeric_limits<long double>::digits > 64 && SplitAt64Bits(library).rest == 0.5L) continue;

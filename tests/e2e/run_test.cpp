@@ -81,10 +81,32 @@ TEST(Run, EmptyOrMissingDatabaseLeavesNoListAndCreatesTheFile) {
         ProgramResult r = RunIn(site);
         EXPECT_EQ(r.exitStatus, 0);
         EXPECT_EQ(r.out, NormalRunOutput(2));
+        // A database the run had to create is told, in one line.
+        EXPECT_EQ(r.err, missing ? "romlist: BASE\\MWORK\\FAREA.DAT did not exist and was created empty, so no CD "
+                                   "has a list; check the base directory on line 1 of romlist.cfg" +
+                                       std::string(LineEnd)
+                                 : "");
         EXPECT_TRUE(site.List("LISTS").empty());
         EXPECT_TRUE(site.Exists("BASE/MWORK/FAREA.DAT"));
         EXPECT_EQ(site.ReadFile("BASE/MWORK/FAREA.DAT"), "");
     }
+}
+
+// romlist.cfg saved as "UTF-8 with BOM": the mark is no part of the base
+// directory, and a name in UTF-8 finds the directory it spells.
+TEST(Run, AByteOrderMarkBeforeTheBaseDirectoryIsSkipped) {
+    TestSite site;
+    site.WriteConfigBytes("\xef\xbb\xbf" "BASE\r\nLIST\u00dc\r\n3\r\n");
+    site.WriteDatabase({0, 2, 2, 3, 7});
+    const std::filesystem::path lists = site.Root() / std::filesystem::path(u8"LIST\u00dc");
+    std::filesystem::create_directory(lists);
+
+    ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, NormalRunOutput(3));
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(std::filesystem::exists(lists / "cd2.lst"));
+    EXPECT_TRUE(std::filesystem::exists(lists / "cd3.lst"));
 }
 
 TEST(Run, TrailingPartialRecordIsNotScanned) {
@@ -202,7 +224,7 @@ TEST(Run, ErrorReportsAndWhereTheRunStops) {
         TestSite site;
         if (c.config != "-") site.WriteConfigBytes(c.config);
         if (c.makeMwork) site.MakeDir("BASE/MWORK");
-        if (c.makeLists) site.MakeDir("LISTS");
+        if (c.makeLists) site.WriteFile("LISTS/cd1.lst", "old\r\n");
         site.WriteFile("LISTS_OLD/keep", "");
 
         ProgramRun run;
@@ -215,6 +237,11 @@ TEST(Run, ErrorReportsAndWhereTheRunStops) {
         EXPECT_EQ(r.out.find("Error"), before.size() + std::string(LineEnd).size()) << r.out;
         EXPECT_NE(r.err.find("romlist: error " + std::to_string(c.error) + ": "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.errNames), std::string::npos) << r.err;
+        // Nothing is purged before FAREA.DAT is read, and these ListDirs
+        // are not LISTS.
+        if (c.makeLists) {
+            EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
+        }
     }
 }
 
@@ -238,18 +265,64 @@ TEST(Run, StoreFailuresReportAStorePosition) {
 
 TEST(Run, HelpAndVersionTouchNoFile) {
     TestSite site;
-    for (const char* option : {"--help", "--version"}) {
-        SCOPED_TRACE(option);
+    ProgramRun help;
+    help.arguments = {"--help"};
+    const std::string usage = RunIn(site, help).out;
+    EXPECT_EQ(usage.rfind("Usage: romlist", 0), 0u) << usage;
+    EXPECT_NE(usage.find("DOS_DRIVE_"), std::string::npos);
+    const std::string readMore = "File formats, error numbers and examples: see " + std::string(Documentation) + LineEnd;
+    EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), readMore.size())), readMore) << usage;
+    ProgramRun version;
+    version.arguments = {"--version"};
+    const std::string versionLine = RunIn(site, version).out;
+    EXPECT_EQ(versionLine.rfind("romlist ", 0), 0u) << versionLine;
+
+    struct Case {
+        const char* option;
+        const std::string& out;
+    };
+    for (const Case& c : {Case{"--help", usage}, Case{"-h", usage}, Case{"/?", usage}, Case{"--version", versionLine},
+                          Case{"-V", versionLine}}) {
+        SCOPED_TRACE(c.option);
         ProgramRun run;
-        run.arguments = {option};
+        run.arguments = {c.option};
         ProgramResult r = RunIn(site, run);
         EXPECT_EQ(r.exitStatus, 0);
-        EXPECT_NE(r.out.find("romlist"), std::string::npos);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
         EXPECT_TRUE(site.List(".").empty());
     }
-    ProgramRun run;
-    run.arguments = {"--help"};
-    EXPECT_NE(RunIn(site, run).out.find("DOS_DRIVE_"), std::string::npos);
+}
+
+// Arguments a run does not know are named in one warning line; the run then
+// goes on exactly as without them.
+TEST(Run, OtherArgumentsAreNamedAndTheRunGoesOn) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* named;   // as the warning names them
+    };
+    const Case cases[] = {
+        {{"--hlep"}, "the argument --hlep is"},
+        {{"-x"}, "the argument -x is"},
+        {{"--config", "x.cfg"}, "the arguments --config x.cfg are"},
+        {{"/C", "--help"}, "the arguments /C --help are"},   // only the first decides
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        TestSite site;
+        site.WriteConfig("BASE", "LISTS", "3");
+        site.WriteDatabase({0, 2, 2, 3, 7});
+        site.WriteFile("LISTS/cd1.lst", "old\r\n");
+        ProgramRun run;
+        run.arguments = c.arguments;
+        ProgramResult r = RunIn(site, run);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.out, NormalRunOutput(3));
+        EXPECT_EQ(r.err, "romlist: " + std::string(c.named) +
+                             " ignored and the run goes on; the options are --check, --help and --version (see " +
+                             Documentation + ")" + LineEnd);
+        EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd2.lst", "cd3.lst"}));
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "dos/number_text.h"
 #include "fuzz_scratch.h"
 #include "host/error_numbers.h"
+#include "plain_config.h"
 #include "support/screen_model.h"
 
 namespace {
@@ -41,43 +42,6 @@ void WriteConfig(const std::uint8_t* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     ::close(fd);
-}
-
-// The three lines read the plain way: the data ends at the first 1Ah, a
-// line at a CR (one LF right after it belongs to the line end), a last line
-// needs no CR; no data left for a line is 62, a longer line than the longest
-// text 15.
-struct PlainReading {
-    int error = 0;
-    std::string lines[3];
-};
-
-PlainReading ReadPlainly(std::string_view data) {
-    PlainReading reading;
-    data = data.substr(0, data.find('\x1a'));
-    std::size_t at = 0;
-    for (std::string& line : reading.lines) {
-        if (at >= data.size()) {
-            reading.error = ErrInputPastEnd;
-            return reading;
-        }
-        const std::size_t cr = data.find('\r', at);
-        const std::size_t end = cr == std::string_view::npos ? data.size() : cr;
-        if (end - at > MaxTextLength) {
-            reading.error = ErrStringTooLong;
-            return reading;
-        }
-        line = data.substr(at, end - at);
-        at = end + 1;
-        if (cr != std::string_view::npos && at < data.size() && data[at] == '\n') ++at;
-    }
-    return reading;
-}
-
-std::string WithoutLineFeedsAtEnds(const std::string& line) {
-    const std::size_t first = line.find_first_not_of('\n');
-    if (first == std::string::npos) return {};
-    return line.substr(first, line.find_last_not_of('\n') - first + 1);
 }
 
 // The CD count of a line 3 that is plainly a small decimal integer (blanks,

@@ -360,7 +360,10 @@ void CheckPattern(std::string_view pattern, const std::string& root) {
     // Trash" is Trash by the name's text, whatever the link leads to).
     std::error_code error;
     if (fs::canonical(mapped.path, error) != fs::path(root + "/Trash") || error) return;
+    // Made again behind the back end, which is told to forget: whether the
+    // host gives the directory a new time for them is the host's affair.
     for (const char* file : TrashFiles) MakeFile(root + "/Trash/" + file);
+    HostForgetNames();
     const int result = DeleteMatchingFiles(pattern, false);
     bool anyMatch = false;
     for (const char* file : TrashFiles) {

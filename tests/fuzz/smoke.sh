@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each on a copy of its seed
-# corpus, the three side by side, for FUZZ_SECONDS seconds (30 by default).
+# corpus, all side by side, for FUZZ_SECONDS seconds (30 by default).
 # Exits non-zero when a target crashes, leaks, runs out of memory or takes
 # longer than 10 s on one input; the input that did it is kept under the work
 # directory (FUZZ_WORK, build-fuzz at the top of the checkout by default). The repository's
@@ -8,6 +8,7 @@
 #
 #   tests/fuzz/smoke.sh                      the CI smoke run
 #   FUZZ_SECONDS=3600 tests/fuzz/smoke.sh    a longer run
+#   FUZZ_TARGETS="run check" tests/fuzz/smoke.sh   only those targets
 #
 # The compiler is FUZZ_CXX, else the newest clang++ found; it must be clang 15
 # or later (older ones cannot compile std::source_location with this
@@ -36,18 +37,23 @@ if [ "$major" -lt 15 ]; then
 fi
 
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
 
 # The seeds themselves first: each must pass as it is.
 ctest --test-dir "$build" --output-on-failure
 
+# FUZZ_TARGETS picks some of them, e.g. FUZZ_TARGETS="run check".
+read -r -a targets <<<"${FUZZ_TARGETS:-config names record run check console}"
 declare -A options=(
     [config]="-dict=$here/config.dict -max_len=20000"
     [names]="-dict=$here/names.dict -max_len=300"
     [record]="-max_len=4400"
+    [run]="-dict=$here/config.dict -max_len=4000"
+    [check]="-dict=$here/config.dict -max_len=4000"
+    [console]="-max_len=2000"
 )
 declare -A pids=()
-for target in config names record; do
+for target in "${targets[@]}"; do
     corpus="$work/corpus/$target"
     artifacts="$work/artifacts/$target"
     rm -rf "$corpus" "$artifacts"
@@ -62,7 +68,7 @@ for target in config names record; do
 done
 
 failed=0
-for target in config names record; do
+for target in "${targets[@]}"; do
     if wait "${pids[$target]}"; then
         echo "fuzz $target: $(grep -m1 -E '^Done [0-9]+ runs' "$work/$target.log" || echo done)"
     else

@@ -80,4 +80,19 @@ TEST(Cp437Test, ReadableTexts) {
     }
 }
 
+// UTF-8 back to the bytes whose glyphs its characters are: every high byte
+// returns to itself, and a text with a character code page 437 lacks, or
+// that is not UTF-8, has none.
+TEST(Cp437Test, Utf8TextsBackToTheirBytes) {
+    for (int b = 0x80; b < 0x100; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(Cp437FromUtf8(Cp437Readable(byte)), byte) << b;
+    }
+    EXPECT_EQ(Cp437FromUtf8("C:\\M\u00dcSIK\\\u00e4\u00c4 \u2502"), "C:\\M\x9aSIK\\\x84\x8e \xb3");
+    EXPECT_EQ(Cp437FromUtf8("\x01\x7f"), "\x01\x7f");   // ASCII, controls included, as it is
+    for (const char* none : {"\u0141\u00f3d\u017a", "\u20ac", "\xc3", "\x9a", "\xef\xbb\xbf"}) {
+        EXPECT_EQ(Cp437FromUtf8(none), std::nullopt) << none;
+    }
+}
+
 }  // namespace

@@ -39,6 +39,10 @@ ProgramResult RunProgram(const std::string& path, const ProgramRun& run);
 // The end of a console line in line mode: "\r\n" on Windows, "\n" elsewhere.
 extern const char* const LineEnd;
 
+// Where --help and the warnings send the reader: "man romlist", and on
+// Windows the README that comes in the zip.
+extern const char* const Documentation;
+
 // The built program's path.
 std::string RomlistPath();
 

@@ -14,6 +14,10 @@ void ScreenModel::Clear() {
     for (std::string& row : rows_) row.assign(static_cast<std::size_t>(width_), ' ');
 }
 
+void ScreenModel::EraseRow(int row) {
+    if (row >= 1 && row <= height_) rows_[static_cast<std::size_t>(row - 1)].assign(static_cast<std::size_t>(width_), ' ');
+}
+
 // Cells outside the screen are dropped.
 void ScreenModel::Put(int row, int column, std::string_view bytes) {
     if (row < 1 || row > height_ || column < 1 || column > width_) return;

@@ -14,6 +14,7 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void Clear() override;
+    void EraseRow(int row) override;
     void Put(int row, int column, std::string_view bytes) override;
     void LineEnd(bool scroll) override;
     void Finish(int, int) override { finished_ = true; }

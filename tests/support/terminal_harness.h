@@ -26,9 +26,12 @@ struct PaneScreen {
 // status marker right where the program left the terminal's cursor. Waits
 // for the marker and reads the pane. Rows keep the blanks the program wrote
 // at their end. Without tmux, or when the marker does not come in time, the
-// test fails.
+// test fails. `whileRunning`, when given, is called once the pane has
+// started, with a function that reads the pane's visible rows as they are.
 PaneScreen RunInPane(int width, int height, const std::string& directory,
-                     const std::vector<std::string>& command);
+                     const std::vector<std::string>& command,
+                     const std::function<void(const std::function<std::vector<std::string>()>& visibleRows)>&
+                         whileRunning = {});
 
 // The mode flags of a pane in which nothing has run.
 const std::string& FreshPaneModeFlags();
@@ -55,16 +58,24 @@ struct StoppedJobRun {
     bool held = false;            // the run was held mid-way before Ctrl+Z
     bool stopped = false;         // Ctrl+Z stopped it
     bool modesGivenBack = false;  // stopped, the terminal's modes equal those before the run
+    bool modesLeftAlone = false;  // in the background, the terminal kept the modes it had before the run
     bool quietAgain = false;      // continued, key echo is off again
 };
 
-// Runs `command` as the foreground job of a small job-control shell on a new
+// How the shell starts the job: as its foreground job (`romlist`), in the
+// background (`romlist &`), or in the foreground with SIGTSTP ignored
+// (after `trap '' TSTP`).
+enum class JobStart { Foreground, Background, StopKeyIgnored };
+
+// Runs `command` as a job of a small job-control shell on a new
 // pseudo-terminal set up as for RunOnPseudoTerminal. Once the job is held
-// mid-way (the terminal left unread), types Ctrl+Z; when the job has
-// stopped, the shell takes the terminal back and looks at its modes, then
-// does what `fg` does; afterwards everything is drained until the end.
+// mid-way (the terminal left unread): in the foreground, types Ctrl+Z, and
+// when the job has stopped the shell takes the terminal back and looks at
+// its modes, then does what `fg` does; in the background, the shell looks at
+// the terminal's modes, then does what `fg` does. Afterwards everything is
+// drained until the end.
 StoppedJobRun RunStoppedAndContinued(const std::vector<std::string>& command, const std::string& directory,
-                                     int width, int height);
+                                     int width, int height, JobStart start = JobStart::Foreground);
 
 // Waits until the terminal is full of output nobody reads and the program
 // waits to write more (it is held mid-way). False when it ended first or

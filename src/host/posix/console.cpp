@@ -225,6 +225,13 @@ public:
         column_ = 1;
     }
 
+    void EraseRow(int row) override {
+        MoveTo(row, 1);
+        out_ += "\x1b[0m\x1b[2K";
+        row_ = row;
+        column_ = 1;
+    }
+
     void Put(int row, int column, std::string_view bytes) override {
         MoveTo(row, column);
         for (const char b : bytes) out_ += Cp437Glyph(static_cast<unsigned char>(b));

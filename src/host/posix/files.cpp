@@ -184,7 +184,9 @@ void HostTruncateAtPosition(HostFile& file) {
     if (position < 0) return;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size == position) return;
-    (void)::ftruncate(fd, position);
+    // Failures are ignored; glibc's fortified header will not take a (void)
+    // cast for that.
+    if (::ftruncate(fd, position) != 0) return;
 }
 
 int HostMayWrite(const HostName& name) {
@@ -225,4 +227,27 @@ int HostMayWriteDirectory(const HostName& directory) {
     if (::faccessat(AT_FDCWD, directory.path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return ErrNone;
     if (errno == ENOENT) return ErrPathNotFound;
     return Mapped(directory);
+}
+
+int HostCreateRefusal(const HostName& name) {
+    const At at = AtOf(name);
+    struct stat st;
+    if (::fstatat(at.dir, at.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return Mapped(name);
+        // Nothing there: the exclusive create needs to add to the directory.
+        // In a held directory the leaf's parent is that directory itself.
+        std::string parent = ".";
+        if (at.dir == AT_FDCWD) {
+            const std::size_t slash = name.path.rfind('/');
+            if (slash != std::string::npos) parent = slash == 0 ? "/" : name.path.substr(0, slash);
+        }
+        if (::faccessat(at.dir, parent.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return ErrNone;
+        return errno == ENOENT ? ErrPathNotFound : Mapped(name);
+    }
+    // An entry there: the create finds it and opens it to empty it, which
+    // refuses a link (never followed) and a directory.
+    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return ErrAccessDenied;
+    if (::faccessat(at.dir, at.name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return Mapped(name);
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return PlatformErrorNumber(ENXIO, name.path);
+    return ErrNone;
 }

@@ -261,6 +261,20 @@ std::string HostPathForReading(const HostName& name) { return Utf8Readable(name.
 
 std::string HostEntryForReading(std::string_view entryName) { return Utf8Readable(entryName); }
 
+std::string HostCureFor(const DosName& name, int error) {
+    if (name.error != 0 || name.start != DosStart::Drive) return {};
+    const std::string variable = std::string("DOS_DRIVE_") + name.drive;
+    if (!name.driveRoot) {
+        if (error != ErrDriveNotAvailable) return {};
+        return "set " + variable + " to the host directory that holds drive " + name.drive + ":, e.g. " + variable +
+               "=/srv/bbs";
+    }
+    if (error != ErrPathNotFound && error != ErrFileNotFound) return {};
+    struct stat st;
+    if (::stat(name.driveRoot->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+    return variable + " is set to " + Utf8Readable(*name.driveRoot) + ", which is not a directory here";
+}
+
 std::string_view HostNamesHelp() {
     return "Names are DOS names: \\ or / separate components, letter case is ignored\n"
            "for existing files, and a drive X: is the host directory in the\n"

@@ -46,6 +46,8 @@ void HostWriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, te
 
 void HostWriteStandardError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
 
+std::string_view HostDocumentation() { return "man romlist"; }
+
 void HostInstallBreakHandler(void (*onBreak)()) {
     breakCallback = onBreak;
     struct sigaction action {};

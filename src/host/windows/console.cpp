@@ -64,6 +64,11 @@ public:
         MoveTo(1, 1);
     }
 
+    void EraseRow(int row) override {
+        BlankRow(row);
+        MoveTo(row, 1);
+    }
+
     void Put(int row, int column, std::string_view bytes) override {
         if (bytes.empty()) return;
         std::wstring glyphs;

@@ -129,6 +129,23 @@ bool IsTheEntryItself(HANDLE handle, const std::wstring& path) {
                                   static_cast<int>(seen.size()), TRUE) == CSTR_EQUAL;
 }
 
+// Opens an existing entry to empty it: the entry itself, never followed
+// if it is a link (which is refused, its target untouched), and only a file
+// of its own.
+int OpenToEmpty(const HostName& name, HostFile* file) {
+    HostFile opened = FromHandle(::CreateFileW(name.path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, ShareAll,
+                                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!opened.IsOpen()) return Mapped(name);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(opened), &info)) return LastError();
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        !IsTheEntryItself(Handle(opened), name.path)) {
+        return ErrAccessDenied;
+    }
+    *file = std::move(opened);
+    return ErrNone;
+}
+
 }  // namespace
 
 void HostFile::Close() {
@@ -151,15 +168,7 @@ int HostCreateOrEmpty(const HostName& name, HostFile* file) {
     HostFile opened = Open(name, GENERIC_WRITE, CREATE_NEW);
     if (!opened.IsOpen()) {
         if (::GetLastError() != ERROR_FILE_EXISTS) return Mapped(name);
-        opened = FromHandle(::CreateFileW(name.path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!opened.IsOpen()) return Mapped(name);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!::GetFileInformationByHandle(Handle(opened), &info)) return LastError();
-        if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-            !IsTheEntryItself(Handle(opened), name.path)) {
-            return ErrAccessDenied;
-        }
+        if (const int error = OpenToEmpty(name, &opened); error != ErrNone) return error;
         if (!::SetEndOfFile(Handle(opened))) return LastError();
     }
     *file = std::move(opened);
@@ -258,4 +267,22 @@ int HostMayWriteDirectory(const HostName& directory) {
     if (opened.IsOpen()) return ErrNone;
     const int error = Mapped(directory);
     return error == ErrFileNotFound ? ErrPathNotFound : error;
+}
+
+int HostCreateRefusal(const HostName& name) {
+    const DWORD attributes = ::GetFileAttributesW(name.path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) return PlatformErrorNumber(code, name.path);
+        // Nothing there: the exclusive create needs to add to the directory.
+        HostName directory;
+        const std::size_t slash = name.path.find_last_of(L"\\/");
+        directory.path = slash == std::wstring::npos ? std::wstring(L".") : name.path.substr(0, slash);
+        if (directory.path.empty() || directory.path.back() == L':') directory.path += L'\\';
+        return HostMayWriteDirectory(directory);
+    }
+    // An entry there: opened as the create opens it to empty it, which
+    // changes nothing until the cut.
+    HostFile opened;
+    return OpenToEmpty(name, &opened);
 }

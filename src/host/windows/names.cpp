@@ -198,6 +198,20 @@ std::string HostEntryForReading(std::string_view entryName) { return Cp437AsUtf8
 // Nothing of a directory is kept: Windows finds every name itself.
 void HostForgetNames() {}
 
+std::string HostCureFor(const DosName& name, int error) {
+    if (name.error != 0 || name.start != DosStart::Drive) return {};
+    const std::string variable = std::string("DOS_DRIVE_") + name.drive;
+    if (!name.driveRoot) {
+        const wchar_t root[] = {static_cast<wchar_t>(name.drive), L':', L'\\', L'\0'};
+        if (error != ErrDriveNotAvailable || ::GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) return {};
+        return std::string("there is no drive ") + name.drive + ": here; for a site moved from another machine, set " +
+               variable + " to the directory that holds its drive " + name.drive + ":, e.g. " + variable + "=D:\\bbs";
+    }
+    if (error != ErrPathNotFound && error != ErrFileNotFound && error != ErrDriveNotAvailable) return {};
+    const DWORD attributes = ::GetFileAttributesW(LongPathForm(FullPathOf(WideFromDosBytes(*name.driveRoot))).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+    return variable + " is set to " + Cp437Readable(*name.driveRoot) + ", which is not a directory here";
+}
 // Every listing is read from the host.
 int HostListingReads() { return listingReads; }
 

@@ -16,7 +16,25 @@ namespace {
 // What Ctrl+C calls; set once, before the handler is installed.
 void (*breakCallback)() = nullptr;
 
-// The standard streams carry Windows text: each line end goes out as CR LF.
+// A console shows UTF-16 as it is, whatever its code page.
+void WriteToConsole(HANDLE console, std::string_view utf8) {
+    const int size = static_cast<int>(utf8.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    if (n <= 0) return;
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
+    std::wstring_view left = wide;
+    while (!left.empty()) {
+        const DWORD chunk = left.size() > 0x4000 ? 0x4000 : static_cast<DWORD>(left.size());
+        DWORD written = 0;
+        if (!::WriteConsoleW(console, left.data(), chunk, &written, nullptr) || written == 0) return;
+        left.remove_prefix(written);
+    }
+}
+
+// The standard streams carry Windows text: each line end goes out as CR LF;
+// the text, UTF-8, goes to a console as its characters and elsewhere as its
+// bytes.
 void WriteAll(DWORD which, std::string_view text) {
     std::string out;
     out.reserve(text.size() + 16);
@@ -25,6 +43,11 @@ void WriteAll(DWORD which, std::string_view text) {
         out += c;
     }
     HANDLE handle = ::GetStdHandle(which);
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+        WriteToConsole(handle, out);
+        return;
+    }
     std::string_view left = out;
     while (!left.empty()) {
         const DWORD chunk = left.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(left.size());
@@ -68,6 +91,8 @@ std::optional<std::string> HostEnvironmentVariable(const std::string& name) {
 void HostWriteStandardOutput(std::string_view text) { WriteAll(STD_OUTPUT_HANDLE, text); }
 
 void HostWriteStandardError(std::string_view text) { WriteAll(STD_ERROR_HANDLE, text); }
+
+std::string_view HostDocumentation() { return "README.txt, which comes with romlist.exe in its zip"; }
 
 void HostInstallBreakHandler(void (*onBreak)()) {
     breakCallback = onBreak;

@@ -88,6 +88,23 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
+// The regular files of LISTS named cd<digit>*.lst, by their name in small
+// letters, with their bytes.
+std::map<std::string, std::string> ListsOf(const TestSite& site) {
+    std::map<std::string, std::string> lists;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(site.Path("LISTS"), error)) {
+        std::string name = entry.path().filename().string();
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (!entry.is_regular_file() || name.size() < 7 || !name.starts_with("cd") || name[2] < '1' || name[2] > '9' ||
+            !name.ends_with(".lst")) {
+            continue;
+        }
+        lists[name] = site.ReadFile("LISTS/" + entry.path().filename().string());
+    }
+    return lists;
+}
+
 ProgramResult RunIn(const TestSite& site, ProgramRun run) {
     run.directory = site.Root().string();
     return RunRomlist(run);
@@ -102,6 +119,15 @@ void MakeStandardSite(const TestSite& site) {
     site.WriteFile("LISTS/cd0.lst", "keep\r\n");
 }
 
+// In place of the standard site's old lists, those a run writes for it, as a
+// DOS site moved with its lists has them (names in capitals).
+void MakeListsOfARun(const TestSite& site) {
+    for (const char* name : {"cd1.lst", "cd2.lst", "cd12.lst", "CD4.LST"}) Remove(site, std::string("LISTS/") + name);
+    site.WriteFile("LISTS/CD1.LST", "1\r\n7\r\n");
+    site.WriteFile("LISTS/CD2.LST", "2\r\n4\r\n9\r\n");
+    site.WriteFile("LISTS/CD3.LST", "3\r\n6\r\n");
+}
+
 TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
     struct Case {
         const char* what;
@@ -110,9 +136,13 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
         int status;                                      // of the check, and of the run after it
         std::vector<std::string> lines;                  // lines the check prints, each whole
         std::vector<std::pair<std::string, std::string>> environment = {};
+        std::vector<std::string> absent = {};            // texts no line of the check holds
     };
     const std::string standardLists = "  lists: 3 of 3 CDs would get one; the largest is CD 2 with 3 records";
     const std::string standardPurge = "  purge: would delete 4 old lists: CD4.LST cd1.lst cd12.lst cd2.lst";
+    const std::string noPurge = "  purge: none, a run ends before it";
+    const std::string oldForm =
+        ": its old bytes are not lines of record numbers as this program writes them (digits, then CR LF)";
     const Case cases[] = {
         {"a good site", [](const TestSite&) {}, false, 0,
          {"romlist.cfg line 1: \"BASE\"", "romlist.cfg line 2: \"LISTS\"", "romlist.cfg line 3: \"3\"", "CD count: 3",
@@ -121,7 +151,41 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
           "  40960 bytes: 10 records", standardLists, "  records on no CD: 3", "    with CD 0: 1 (record 5)",
           "    with a CD below 0: 1 (record 10)", "    with a CD above 3: 1 (record 8)",
           "list directory \"LISTS\" -> \"./LISTS\": exists, a directory, writable", standardPurge,
-          "outcome: a run would go through: exit status 0"}},
+          "compared with the old lists: 0 the same, 2 changed, 1 new, 2 gone", "  cd1.lst" + oldForm,
+          "  cd2.lst" + oldForm, "  new: cd3.lst", "  gone: CD4.LST cd12.lst",
+          "outcome: a run would go through: exit status 0"},
+         {}, {"warning", "would write every list as it is now"}},
+        {"the old lists are those a run writes: a site moved unchanged", MakeListsOfARun, false, 0,
+         {"  purge: would delete 3 old lists: CD1.LST CD2.LST CD3.LST",
+          "compared with the old lists: 3 the same, 0 changed, 0 new, 0 gone",
+          "  the run would write every list as it is now"}},
+        {"one old list changed: the records gained and lost",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             s.WriteFile("LISTS/CD1.LST", "1\r\n5\r\n");
+             s.WriteFile("LISTS/CD2.LST", "1\r\n3\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");
+         },
+         false, 0,
+         {"compared with the old lists: 1 the same, 2 changed, 0 new, 0 gone",
+          "  cd1.lst would change: records gained: 1 (7); records lost: 1 (5)",
+          "  cd2.lst would change: records gained: 2 (2 4); records lost: 6 (1 3 5 6 7 and 1 more)"},
+         {}, {"not lines of record numbers", "every list as it is now"}},
+        {"a list new and a list gone",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             Remove(s, "LISTS/CD3.LST");
+             s.WriteFile("LISTS/cd5.lst", "11\r\n");
+         },
+         false, 0,
+         {"compared with the old lists: 2 the same, 0 changed, 1 new, 1 gone", "  new: cd3.lst", "  gone: cd5.lst"}},
+        {"an old list with LF line ends",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             s.WriteFile("LISTS/CD1.LST", "1\n7\n");
+         },
+         false, 0,
+         {"compared with the old lists: 2 the same, 1 changed, 0 new, 0 gone", "  CD1.LST" + oldForm,
+          "  cd1.lst would change: the same records, written as this program writes them"}},
         {"a site on a drive, FAREA.DAT with a partial record",
          [](const TestSite& s) {
              s.WriteConfig("C:\\base", "c:/lists/", "12 CDs");
@@ -132,17 +196,25 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
           "database \"C:\\base\\MWORK\\FAREA.DAT\" -> \"<site>/BASE/MWORK/FAREA.DAT\": exists",
           "  40963 bytes: 10 records and a partial record of 3 bytes after them, which is not read",
           "  lists: 4 of 12 CDs would get one; the largest is CD 2 with 3 records", "  records on no CD: 2",
-          "list directory \"c:/lists/\" -> \"<site>/LISTS\": exists, a directory, writable"},
+          "list directory \"c:/lists/\" -> \"<site>/LISTS\": exists, a directory, writable",
+          "warning: romlist.cfg line 3 \"12 CDs\" has text after its number: a run reads the CD count as 12"},
          {{"DOS_DRIVE_C", "<site>"}}},
         {"many records on no CD",
          [](const TestSite& s) { s.WriteDatabase({0, 5, 0, -3, 0, 0, 1, 0, 0, 9, -1}); }, false, 0,
          {"  lists: 1 of 3 CDs would get one; the largest is CD 1 with 1 record", "  records on no CD: 10",
           "    with CD 0: 6 (records 1 3 5 6 8 and 1 more)", "    with a CD below 0: 2 (records 4 11)",
           "    with a CD above 3: 2 (records 2 10)"}},
+        {"exactly five records on CD 0, and a tie for the largest list",
+         [](const TestSite& s) { s.WriteDatabase({0, 0, 2, 0, 1, 0, 1, 0, 2}); }, false, 0,
+         {"  lists: 2 of 3 CDs would get one; the largest is CD 1 with 2 records",
+          "    with CD 0: 5 (records 1 2 4 6 8)"},
+         {}, {"and 0 more"}},
         {"MWORK missing", [](const TestSite& s) { Remove(s, "BASE/MWORK"); }, false, 76,
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: no \"MWORK\" in \"./BASE\"",
-          standardPurge,
-          "outcome: a run would stop with error 76 (path not found) opening FAREA.DAT, after the purge: exit status 76"}},
+          noPurge,
+          "outcome: a run would stop with error 76 (path not found) opening FAREA.DAT, before the purge: every old "
+          "list stays as it is: exit status 76"},
+         {}, {"compared with the old lists"}},
         {"MWORK is a file",
          [](const TestSite& s) {
              Remove(s, "BASE/MWORK");
@@ -155,7 +227,11 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: no \"FAREA.DAT\" in "
           "\"./BASE/MWORK\"",
           "  a run would create it empty: no records", "  lists: none of the 3 CDs would get one",
-          "  records on no CD: 0", "outcome: a run would go through: exit status 0"}},
+          "  records on no CD: 0",
+          "warning: \"BASE\\MWORK\\FAREA.DAT\" does not exist: a run would create it empty, and no CD would get a "
+          "list (copy the site's FAREA.DAT there first)",
+          "compared with the old lists: 0 the same, 0 changed, 0 new, 4 gone",
+          "  gone: CD4.LST cd1.lst cd12.lst cd2.lst", "outcome: a run would go through: exit status 0"}},
         {"FAREA.DAT missing and MWORK not writable",
          [](const TestSite& s) {
              Remove(s, DatabasePath);
@@ -163,8 +239,9 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          },
          true, 75,
          {"  a run would create it empty, but may not: error 75 (access denied)",
-          "outcome: a run would stop with error 75 (access denied) creating FAREA.DAT, after the purge: exit status "
-          "75"}},
+          noPurge,
+          "outcome: a run would stop with error 75 (access denied) creating FAREA.DAT, before the purge: every old "
+          "list stays as it is: exit status 75"}},
         {"FAREA.DAT read-only in a read-only MWORK: read",
          [](const TestSite& s) {
              Chmod(s, DatabasePath, 0444);
@@ -172,20 +249,24 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          },
          true, 0, {"  40960 bytes: 10 records", standardLists, "outcome: a run would go through: exit status 0"}},
         {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75,
-         {"  cannot be read: error 75 (access denied)"}},
+         {"  cannot be read: error 75 (access denied)", noPurge,
+          "outcome: a run would stop with error 75 (access denied) reading FAREA.DAT, before the purge: every old "
+          "list stays as it is: exit status 75"}},
         {"FAREA.DAT is a directory",
          [](const TestSite& s) {
              Remove(s, DatabasePath);
              s.MakeDir(DatabasePath);
          },
          false, 75,
-         {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": exists, a directory"}},
+         {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": exists, a directory",
+          "outcome: a run would stop with error 75 (access denied) opening FAREA.DAT, before the purge: every old "
+          "list stays as it is: exit status 75"}},
         {"a drive without DOS_DRIVE_", [](const TestSite& s) { s.WriteConfig("Q:\\BASE", "LISTS", "3"); }, false, 68,
          {"base directory \"Q:\\BASE\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
           "database \"Q:\\BASE\\MWORK\\FAREA.DAT\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
-          standardPurge,
-          "outcome: a run would stop with error 68 (drive not available) opening FAREA.DAT, after the purge: exit "
-          "status 68"},
+          noPurge,
+          "outcome: a run would stop with error 68 (drive not available) opening FAREA.DAT, before the purge: every "
+          "old list stays as it is: exit status 68"},
          {{"DOS_DRIVE_Q", ""}}},
         {"the list directory on a drive without DOS_DRIVE_",
          [](const TestSite& s) { s.WriteConfig("BASE", "Q:\\LISTS", "3"); }, false, 68,
@@ -199,9 +280,24 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
           "outcome: a run would stop with error 76 (path not found) at CD 1 (cd1.lst), after the purge: exit status "
           "76"}},
         {"an invalid count", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", "0"); }, false, 1,
-         {"CD count: 0, invalid: it must be 1 to 9999", "  purge: none, a run ends before it",
+         {"CD count: 0, invalid: it must be 1 to 9999", noPurge,
           "outcome: a run would end at the CD count, showing INVALID ROMLIST.CFG FILE!!! and touching nothing: exit "
-          "status 1"}},
+          "status 1"},
+         {}, {"compared with the old lists"}},
+        {"an invalid count with FAREA.DAT missing: nothing said of creating it",
+         [](const TestSite& s) {
+             s.WriteConfig("BASE", "LISTS", "-1");
+             Remove(s, DatabasePath);
+         },
+         false, 1, {"CD count: -1, invalid: it must be 1 to 9999"}, {}, {"a run would create", "does not exist"}},
+        {"a count of 9999", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", "9999"); }, false, 0,
+         {"CD count: 9999", "  lists: 4 of 9999 CDs would get one; the largest is CD 2 with 3 records",
+          "outcome: a run would go through: exit status 0"}},
+        {"text after the number in line 3", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", "3,2"); }, false, 0,
+         {"CD count: 3",
+          "warning: romlist.cfg line 3 \"3,2\" has text after its number: a run reads the CD count as 3"}},
+        {"line 3 without a number", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", " three"); }, false, 1,
+         {"warning: romlist.cfg line 3 \" three\" does not start with a number: a run reads the CD count as 0"}},
         {"a count beyond 16 bits", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", "70000"); }, false, 1,
          {"CD count: invalid: line 3 reads as a number beyond -32768 to 32767"}},
         {"an invalid count with MWORK missing: the count comes first",
@@ -215,9 +311,43 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
           "outcome: a run would stop with error 53 (file not found) reading romlist.cfg, touching nothing: exit "
           "status 53"}},
         {"romlist.cfg ends early", [](const TestSite& s) { s.WriteConfigBytes("BASE\r\nLISTS"); }, false, 62,
-         {"romlist.cfg: error 62 (input past end)"}},
+         {"romlist.cfg: error 62 (input past end)"}, {}, {"warning"}},
+        {"romlist.cfg with LF line ends", [](const TestSite& s) { s.WriteConfigBytes("BASE\nLISTS\n3\n"); }, false, 62,
+         {"romlist.cfg: error 62 (input past end)",
+          "warning: romlist.cfg has lines ended by LF alone; a run, like DOS, ends a line only at CR LF: save it with "
+          "CR LF line ends"}},
+        {"romlist.cfg with a byte order mark",
+         [](const TestSite& s) { s.WriteConfigBytes("\xEF\xBB\xBF" "BASE\r\nLISTS\r\n0\r\n"); }, false, 1,
+         {"warning: romlist.cfg starts with a UTF-8 byte order mark (EF BB BF, as some Windows editors save it), "
+          "which a run skips"},
+         {}, {"LF alone"}},
         {"a read-only old list", [](const TestSite& s) { Chmod(s, "LISTS/cd2.lst", 0444); }, true, 75,
          {"  purge: would delete 3 old lists: CD4.LST cd1.lst cd12.lst", "  purge: would leave 1 read-only file: cd2.lst",
+          "warning: a run would stop half way, at CD 2 of 3: it would leave a new list for CD 1 and none for CD 2 "
+          "on, beside 1 old file the purge leaves",
+          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
+        {"a read-only old list in a list directory not writable",
+         [](const TestSite& s) {
+             Chmod(s, "LISTS/cd2.lst", 0444);
+             Chmod(s, "LISTS", 0555);
+         },
+         true, 75,
+         {"  purge: would leave 1 read-only file: cd2.lst",
+          "  purge: would leave 3 files it may not remove from the directory: CD4.LST cd1.lst cd12.lst",
+          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
+        {"a list directory that may not be searched",
+         [](const TestSite& s) { Chmod(s, "LISTS", 0666); }, true, 75,
+         {"list directory \"LISTS\" -> \"./LISTS\": exists, a directory, not writable: error 75 (access denied)",
+          "outcome: a run would stop with error 75 (access denied) at CD 1 (cd1.lst), after the purge: exit status 75"},
+         {}, {"half way"}},
+        {"a link under a list name in a list directory not writable",
+         [](const TestSite& s) {
+             Remove(s, "LISTS/cd2.lst");
+             ASSERT_EQ(::symlink("../romlist.cfg", s.Path("LISTS/cd2.lst").c_str()), 0);
+             Chmod(s, "LISTS", 0555);
+         },
+         true, 75,
+         {"  purge: would leave 4 files it may not remove from the directory: CD4.LST cd1.lst cd12.lst cd2.lst",
           "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
         {"a read-only old list in capitals, above the count",
          [](const TestSite& s) { Chmod(s, "LISTS/CD4.LST", 0444); }, true, 0,
@@ -258,6 +388,14 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          false, 68,
          {"outcome: a run would stop with error 68 (drive not available) at CD 2 (cd2.lst), after the purge: exit "
           "status 68"}},
+        {"a directory cd2.lst beside a FIFO CD2.LST: the exact spelling is found",
+         [](const TestSite& s) {
+             Remove(s, "LISTS/cd2.lst");
+             s.MakeDir("LISTS/cd2.lst");
+             ASSERT_EQ(::mkfifo(s.Path("LISTS/CD2.LST").c_str(), 0644), 0);
+         },
+         false, 75,
+         {"outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
         {"a DOS site copied to UTF-8 names",
          [](const TestSite& s) {
              fs::rename(s.Path("BASE"), s.Path("M\u00dcSIK"));
@@ -301,11 +439,18 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
         for (const std::string& line : c.lines) {
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "no line\n" << line << "\nin\n" << out;
         }
+        for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text << "\nin\n" << out;
         EXPECT_EQ(Changes(before, StateOf(site)), "");
 
-        // The run then ends as the check said.
+        // The run then ends as the check said, and where it said every list
+        // would stay as it is, each list has its old bytes, whatever the case
+        // of its old name.
+        const std::map<std::string, std::string> listsBefore = ListsOf(site);
         run.arguments.clear();
         EXPECT_EQ(RunIn(site, run).exitStatus, c.status);
+        if (std::find(lines.begin(), lines.end(), "  the run would write every list as it is now") != lines.end()) {
+            EXPECT_EQ(ListsOf(site), listsBefore);
+        }
     }
 }
 

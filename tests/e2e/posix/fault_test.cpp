@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/held_lock.h"
 #include "support/run_program.h"
 #include "support/site_fixture.h"
 
@@ -152,6 +153,19 @@ std::string ProgressLines(int shown) {
     return ::testing::AssertionSuccess();
 }
 
+// A run of the standard site that ended by itself: the output of a normal
+// run of its three CDs for status 0, else the report of `exitStatus` after
+// `shown` progress lines.
+void ExpectEndOfStandardRun(const ProgramResult& r, int exitStatus, int shown, bool inStore) {
+    EXPECT_TRUE(EndedByItself(r));
+    if (exitStatus == 0) {
+        EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, NormalRunOutput(3));
+    } else {
+        EXPECT_TRUE(ReportsAfter(r, exitStatus, shown, inStore));
+    }
+}
+
 // The site most cases start from: three CDs, each with records, records on no
 // CD, and lists of an earlier run beside a file the purge keeps.
 const std::vector<std::int16_t> StandardCds = {1, 2, 3, 2, 0, 3, 1, 7, 2, -1};
@@ -218,22 +232,22 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
              Remove(s, DatabasePath);
              Chmod(s, "BASE/MWORK", 0555);
          },
-         true, 75, 0, true, Purged()},
-        {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75, 0, true, Purged()},
-        {"FAREA.DAT write-only", [](const TestSite& s) { Chmod(s, DatabasePath, 0200); }, true, 75, 0, true, Purged()},
+         true, 75, 0, true, UntouchedLists()},
+        {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75, 0, true, UntouchedLists()},
+        {"FAREA.DAT write-only", [](const TestSite& s) { Chmod(s, DatabasePath, 0200); }, true, 75, 0, true, UntouchedLists()},
         {"FAREA.DAT is a directory",
          [](const TestSite& s) {
              Remove(s, DatabasePath);
              s.MakeDir(DatabasePath);
          },
-         false, 75, 0, true, Purged()},
-        {"MWORK missing", [](const TestSite& s) { Remove(s, "BASE/MWORK"); }, false, 76, 0, true, Purged()},
+         false, 75, 0, true, UntouchedLists()},
+        {"MWORK missing", [](const TestSite& s) { Remove(s, "BASE/MWORK"); }, false, 76, 0, true, UntouchedLists()},
         {"MWORK is a file",
          [](const TestSite& s) {
              Remove(s, "BASE/MWORK");
              s.WriteFile("BASE/MWORK", "");
          },
-         false, 76, 0, true, Purged()},
+         false, 76, 0, true, UntouchedLists()},
         {"romlist.cfg is a directory",
          [](const TestSite& s) {
              Remove(s, "romlist.cfg");
@@ -290,13 +304,7 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
         run.environment = c.environment;
         const ProgramResult r = RunIn(site, run);
 
-        EXPECT_TRUE(EndedByItself(r));
-        if (c.exitStatus == 0) {
-            EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-            EXPECT_EQ(r.out, NormalRunOutput(3));
-        } else {
-            EXPECT_TRUE(ReportsAfter(r, c.exitStatus, c.shown, c.inStore));
-        }
+        ExpectEndOfStandardRun(r, c.exitStatus, c.shown, c.inStore);
         EXPECT_EQ(ListsIn(site, "LISTS"), c.lists);
         EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
     }
@@ -730,6 +738,30 @@ TEST(Faults, BreakRequestWhileWaitingForAnotherRunTouchesNothing) {
     EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
 }
 
+// The waiting line names the list directory as every message names a name:
+// its bytes as their code page 437 glyphs in UTF-8, never raw.
+TEST(Faults, TheWaitingLineShowsTheListDirectoryInCodePage437Glyphs) {
+    TestSite site;
+    const std::string listDir = "M\x9aSIK\x01";   // MÜSIK☺ in code page 437
+    site.WriteConfigBytes("BASE\r\n" + listDir + "\r\n1\r\n");
+    site.WriteDatabase({1});
+    site.MakeDir(listDir);
+    HeldDirectoryLock lock(site.Path(listDir).string());
+    ASSERT_TRUE(lock.Held());
+
+    std::string waitingLine;
+    ProgramRun run;
+    run.whileRunning = [&](int, int, int errFd) {
+        waitingLine = ReadLine(errFd);
+        lock.Release();
+    };
+    const ProgramResult r = RunIn(site, run);
+    EXPECT_EQ(waitingLine, "romlist: waiting for another run on the list directory M\u00dcSIK\u263a to end\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, NormalRunOutput(1));
+    EXPECT_EQ(site.ReadFile(listDir + "/cd1.lst"), "1\r\n");
+}
+
 // The second process of the test below, stopped however the test ends.
 struct WriterProcess {
     pid_t pid;
@@ -827,7 +859,7 @@ TEST(Faults, HostileConfigurationEndsWithTheRightReportAndRunsNothing) {
     };
     const auto noArrangement = [](const TestSite&) {};
     const Case cases[] = {
-        {"line 1 of 16366 bytes", std::string(16366, 'B') + "\r\nLISTS\r\n3\r\n", noArrangement, 15, 0, true, Purged()},
+        {"line 1 of 16366 bytes", std::string(16366, 'B') + "\r\nLISTS\r\n3\r\n", noArrangement, 15, 0, true, UntouchedLists()},
         {"line 1 of 16367 bytes", std::string(16367, 'B') + "\r\nLISTS\r\n3\r\n", noArrangement, 15, 0, false,
          UntouchedLists()},
         {"line 2 of 16366 bytes", "BASE\r\n" + std::string(16366, 'L') + "\r\n3\r\n", noArrangement, 15, 1, false,
@@ -847,7 +879,7 @@ TEST(Faults, HostileConfigurationEndsWithTheRightReportAndRunsNothing) {
         {"1Ah before line 3", "BASE\r\nLISTS\r\n\x1a" "3\r\n", noArrangement, 62, 0, false, UntouchedLists()},
         {"NUL in the list directory", std::string("BASE\r\nLI\0STS\r\n3\r\n", 17), noArrangement, 64, 1, false,
          UntouchedLists()},
-        {"NUL in the base directory", std::string("BA\0SE\r\nLISTS\r\n3\r\n", 17), noArrangement, 64, 0, true, Purged()},
+        {"NUL in the base directory", std::string("BA\0SE\r\nLISTS\r\n3\r\n", 17), noArrangement, 64, 0, true, UntouchedLists()},
         {"a list directory through ..", "BASE\r\nLISTS\\..\\OUT\r\n3\r\n",
          [](const TestSite& s) { s.MakeDir("OUT"); }, 0, 3, false, NewLists(StandardCds, 3), "OUT"},
         {"a list directory through a directory that does not exist and ..", "BASE\r\nNOPE\\..\\LISTS\r\n3\r\n",
@@ -871,13 +903,7 @@ TEST(Faults, HostileConfigurationEndsWithTheRightReportAndRunsNothing) {
 
         const ProgramResult r = RunIn(site);
 
-        EXPECT_TRUE(EndedByItself(r));
-        if (c.exitStatus == 0) {
-            EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-            EXPECT_EQ(r.out, NormalRunOutput(3));
-        } else {
-            EXPECT_TRUE(ReportsAfter(r, c.exitStatus, c.shown, c.inStore));
-        }
+        ExpectEndOfStandardRun(r, c.exitStatus, c.shown, c.inStore);
         EXPECT_EQ(ListsIn(site, c.listDir), c.lists);
         if (c.listDir != "LISTS") {
             EXPECT_EQ(ListsIn(site, "LISTS"), UntouchedLists());

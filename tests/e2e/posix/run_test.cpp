@@ -98,10 +98,43 @@ TEST(Run, ADosSiteOnUtf8NamesRunsUnchanged) {
 TEST(Run, TheExplanationShowsNamesAsTheirCodePage437Characters) {
     TestSite site;
     site.WriteConfig("BASE", "M\x9aSIK\x01\xb3", "1");
-    site.MakeDir("BASE/MWORK");
+    site.WriteDatabase({});
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 76);
     EXPECT_EQ(r.err, "romlist: error 76: path not found: M\u00dcSIK\u263a\u2502\\cd1.lst\n");
+}
+
+// A drive's message names the cure: the variable a drive lacks and what it
+// must hold, or the directory a variable names that is not there.
+TEST(Run, DriveMessagesNameTheirCure) {
+    struct Case {
+        const char* what;
+        const char* driveRoot;   // DOS_DRIVE_Q below the site; nullptr: unset
+        int error;
+        std::string cure;        // after the name, "" for none
+    };
+    TestSite site;   // holds BASE\MWORK but no FAREA.DAT under Q:
+    site.WriteFile("AFILE", "");
+    site.MakeDir("EMPTY");
+    const std::string root = site.Root().string();
+    const Case cases[] = {
+        {"no variable", nullptr, 68, " (set DOS_DRIVE_Q to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)"},
+        {"a missing directory", "GONE", 76, " (DOS_DRIVE_Q is set to " + root + "/GONE, which is not a directory here)"},
+        {"a file", "AFILE", 76, " (DOS_DRIVE_Q is set to " + root + "/AFILE, which is not a directory here)"},
+        {"a directory without MWORK", "EMPTY", 76, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.WriteConfig("Q:\\BASE", "LISTS", "1");
+        site.WriteFile("LISTS/cd1.lst", "old\r\n");
+        ProgramRun run;
+        if (c.driveRoot != nullptr) run.environment = {{"DOS_DRIVE_Q", root + "/" + c.driveRoot}};
+        const ProgramResult r = RunIn(site, run);
+        EXPECT_EQ(r.exitStatus, c.error);
+        EXPECT_EQ(r.err, "romlist: error " + std::to_string(c.error) + ": " +
+                             (c.error == 68 ? "drive not available" : "path not found") +
+                             ": Q:\\BASE\\MWORK\\FAREA.DAT" + c.cure + "\n");
+    }
 }
 
 }  // namespace

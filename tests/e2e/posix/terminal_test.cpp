@@ -2,16 +2,20 @@
 // (progress lines, scrolling, the fit rule, wrapping, the error report, code
 // page 437 glyphs), the shell's prompt on a fresh row after every end,
 // Ctrl+C typed on a pseudo-terminal that nobody reads, with the terminal's
-// modes the same after the run as before, and Ctrl+Z then `fg`.
+// modes the same after the run as before, Ctrl+Z then `fg`, a run started in
+// the background and one that ignores Ctrl+Z.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/held_lock.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/site_fixture.h"
@@ -31,6 +35,13 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
     std::vector<std::string> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
+}
+
+// A line as the terminal wraps it onto rows of `width`.
+std::vector<std::string> Wrapped(const std::string& line, std::size_t width) {
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < line.size(); at += width) rows.push_back(line.substr(at, width));
+    return rows;
 }
 
 // "{N}" in an expected row stands for the digits of a code position.
@@ -81,6 +92,7 @@ struct PaneCase {
     // program left the cursor; rows not given are empty.
     std::vector<std::string> rows;
     std::vector<std::string> scrolledOff;
+    const char* argument = nullptr;   // given to the program when not null
 };
 
 const std::string Message = "Processing Offline CD #";
@@ -109,14 +121,30 @@ const PaneCase PaneCases[] = {
      Joined({{"Processing O", "ffline CD #", " 1 ", "Processing O", "ffline CD #", " 2 "}, Closing,
              {StatusMarker(0)}}),
      {}},
-    {"InvalidCdCount", 80, 25, "0", true, {"INVALID ROMLIST.CFG FILE!!!", StatusMarker(1)}, {}},
-    {"MissingConfig", 80, 25, nullptr, true, {"", "Error 53 at pgm-ctr: {N}", StatusMarker(53)}, {}},
+    // Every end with a report or the invalid line: once the terminal is
+    // given back, the line in words that line mode writes to standard error.
+    {"InvalidCdCount", 80, 25, "0", true,
+     {"INVALID ROMLIST.CFG FILE!!!", "romlist: invalid romlist.cfg: the CD count on line 3 must be 1 to 9999",
+      StatusMarker(1)},
+     {}},
+    {"MissingConfig", 80, 25, nullptr, true,
+     {"", "Error 53 at pgm-ctr: {N}", "romlist: error 53: file not found: romlist.cfg", StatusMarker(53)}, {}},
     {"ErrorAfterProgressLine", 80, 25, "2", false,
-     {Progress(1), "", "Error 76 at pgm-ctr: {N}", StatusMarker(76)}, {}},
+     {Progress(1), "", "Error 76 at pgm-ctr: {N}", "romlist: error 76: path not found: LISTS\\cd1.lst",
+      StatusMarker(76)},
+     {}},
     // The line end before the report scrolls, and so does the one that puts
-    // the prompt below the report.
-    {"ErrorOnTheBottomRow", 80, 2, "2", false, {"Error 76 at pgm-ctr: {N}", StatusMarker(76)},
-     {Progress(1), ""}},
+    // the prompt below the report; the line in words scrolls it further.
+    {"ErrorOnTheBottomRow", 80, 2, "2", false, {"romlist: error 76: path not found: LISTS\\cd1.lst", StatusMarker(76)},
+     {Progress(1), "", "Error 76 at pgm-ctr: {N}"}},
+    // An argument a run ignores: the screen of a normal run, then the warning.
+    {"IgnoredArgument", 80, 25, "3", true,
+     Joined({ProgressRows(1, 3), Closing,
+             Wrapped("romlist: the argument --hlep is ignored and the run goes on; the options are --check, "
+                     "--help and --version (see man romlist)",
+                     80),
+             {StatusMarker(0)}}),
+     {}, "--hlep"},
 };
 
 void PrintTo(const PaneCase& c, std::ostream* out) { *out << c.name; }
@@ -130,7 +158,9 @@ TEST_P(PaneRun, ShowsTheScreenAndLeavesThePromptOnAFreshRow) {
     site.WriteDatabase({1, 2});
     if (c.listDir) site.MakeDir("LISTS");
 
-    const PaneScreen screen = RunInPane(c.width, c.height, site.Root().string(), TargetCommand(RomlistPath()));
+    std::vector<std::string> command = TargetCommand(RomlistPath());
+    if (c.argument != nullptr) command.push_back(c.argument);
+    const PaneScreen screen = RunInPane(c.width, c.height, site.Root().string(), command);
     ASSERT_TRUE(screen.ok);
     ASSERT_EQ(static_cast<int>(screen.rows.size()), c.height);
     // The marker row holds the exit status, and " modes changed" when the
@@ -143,6 +173,39 @@ TEST_P(PaneRun, ShowsTheScreenAndLeavesThePromptOnAFreshRow) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, PaneRun, ::testing::ValuesIn(PaneCases),
                          [](const ::testing::TestParamInfo<PaneCase>& info) { return info.param.name; });
+
+// ---- waiting for another run ------------------------------------------------
+
+// While another run holds the list directory, the wait is told on the screen
+// for as long as it lasts; once it ends, the screen is that of a run that
+// never waited.
+TEST(TerminalWait, TheWaitIsToldOnTheScreenAndLeavesNoTrace) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "3");
+    site.WriteDatabase({1, 2, 3});
+    site.MakeDir("LISTS");
+    HeldDirectoryLock lock(site.Path("LISTS").string());
+    ASSERT_TRUE(lock.Held());
+
+    const std::string notice = "romlist: waiting for another run on the list directory LISTS to end";
+    std::vector<std::string> first, later;
+    const PaneScreen screen =
+        RunInPane(80, 25, site.Root().string(), TargetCommand(RomlistPath()), [&](const auto& visibleRows) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            do {
+                first = visibleRows();
+            } while ((first.empty() || first[0] != notice) && std::chrono::steady_clock::now() < deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            later = visibleRows();
+            lock.Release();
+        });
+    ASSERT_TRUE(screen.ok);
+    EXPECT_TRUE(ShowsRows(first, {notice}));
+    EXPECT_TRUE(ShowsRows(later, {notice})) << "the notice went while the wait went on";
+    EXPECT_TRUE(ShowsRows(screen.rows, Joined({ProgressRows(1, 3), Closing, {StatusMarker(0)}})));
+    EXPECT_TRUE(screen.scrolledOff.empty()) << Shown(screen.scrolledOff);
+    ExpectTerminalLeftAsFound(screen);
+}
 
 // ---- bytes the run never writes ---------------------------------------------
 
@@ -248,6 +311,40 @@ TEST(TerminalJobControl, CtrlZGivesTheShellItsModesAndFgTakesThemAgain) {
     ASSERT_TRUE(screen.ok);
     EXPECT_TRUE(ShowsRows(screen.rows, Joined({ProgressRows(CdCount - 19, CdCount), Closing, {StatusMarker(0)}})));
     EXPECT_TRUE(screen.plainAttributes);
+}
+
+// Started with `romlist &`, the run writes until the terminal is full and
+// waits; meanwhile the shell's terminal keeps its modes (keys echo). `fg`
+// makes it the foreground job: key echo goes off and the run ends as usual.
+TEST(TerminalJobControl, ARunStartedInTheBackgroundLeavesTheShellsModesUntilFg) {
+    constexpr int CdCount = 9999;
+    TestSite site;
+    MakeOneRecordPerCdSite(site, CdCount);
+
+    const StoppedJobRun job = RunStoppedAndContinued(TargetCommand(RomlistPath()), site.Root().string(), 80, 25,
+                                                     JobStart::Background);
+    ASSERT_TRUE(job.held) << "the run was not held mid-way";
+    EXPECT_TRUE(job.modesLeftAlone) << "a background run changed the shell's terminal modes";
+    EXPECT_TRUE(job.quietAgain) << "after fg, typed keys would echo";
+    EXPECT_EQ(job.run.exitStatus, 0) << "signal " << job.run.signal;
+    EXPECT_TRUE(job.run.modesKept);
+    EXPECT_EQ(site.List("LISTS").size(), static_cast<std::size_t>(CdCount));
+}
+
+// Started after `trap '' TSTP`, the run keeps SIGTSTP ignored: Ctrl+Z does
+// not stop it, and it ends as usual.
+TEST(TerminalJobControl, ARunStartedWithTheStopSignalIgnoredIsNotStoppedByCtrlZ) {
+    constexpr int CdCount = 9999;
+    TestSite site;
+    MakeOneRecordPerCdSite(site, CdCount);
+
+    const StoppedJobRun job = RunStoppedAndContinued(TargetCommand(RomlistPath()), site.Root().string(), 80, 25,
+                                                     JobStart::StopKeyIgnored);
+    ASSERT_TRUE(job.held) << "the run was not held mid-way";
+    EXPECT_FALSE(job.stopped) << "Ctrl+Z stopped a run that ignores SIGTSTP";
+    EXPECT_EQ(job.run.exitStatus, 0) << "signal " << job.run.signal;
+    EXPECT_TRUE(job.run.modesKept);
+    EXPECT_EQ(site.List("LISTS").size(), static_cast<std::size_t>(CdCount));
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 # The Windows console back end through Wine in a tmux pane of 80 x 25:
 # Wine gives the program a console there and draws it on the pane, which is
 # read back as a person would see it.
-#   console_test.sh CASE WINE_RUN PREFIX ROMLIST_EXE CONSOLE_WRITER_EXE
+#   console_test.sh CASE WINE_RUN PREFIX ROMLIST_EXE CONSOLE_WRITER_EXE LOCK_HOLDER_EXE
 # CASE is three-cds (the screen of a normal run), error-after-progress (a
-# report after a progress line), ctrl-c (a break mid-run, after the screen
-# has scrolled) or glyphs (bytes shown as code page 437). The shell in
+# report after a progress line, then its line in words), ctrl-c (a break
+# mid-run, after the screen has scrolled), glyphs (bytes shown as code page
+# 437) or wait (another run holds the list directory). The shell in
 # the pane prints "[status N]" where the program left the cursor, followed
 # by " modes changed" when the terminal's modes differ from before.
 set -u
@@ -14,10 +15,14 @@ wine_run=$2
 prefix=$3
 romlist=$4
 console_writer=$5
+lock_holder=$6
 
 site=$(mktemp -d -t romlist-console-XXXXXX)
 socket="romlist-console-$$"
+holder=
 cleanup() {
+    rm -f "$site/hold"
+    [ -n "$holder" ] && wait "$holder" 2>/dev/null
     tmux -L "$socket" kill-server 2>/dev/null
     rm -rf "$site"
 }
@@ -97,12 +102,36 @@ three-cds)
     [ "$(ls "$site/LISTS")" = "$(printf 'cd2.lst\ncd3.lst')" ] || fail "lists: $(ls "$site/LISTS")"
     ;;
 error-after-progress)
-    printf 'BASE\r\nNOWHERE\r\n3\r\n' >"$site/romlist.cfg"
+    # The list directory NüWHERE (81h): once the console is given back, the
+    # report's line in words follows, its name in the characters it stands for.
+    printf 'BASE\r\nN\x81WHERE\r\n3\r\n' >"$site/romlist.cfg"
     write_database 1
     start
     wait_for '\[status' 60
     [[ "${rows[2]:-}" =~ ^Error\ 76\ at\ pgm-ctr:\ [1-9][0-9]*\ *$ ]] || fail "row 3 is not the report"
-    expect_rows "Processing Offline CD # 1" "" "${rows[2]%"${rows[2]##*[! ]}"}" "[status 76]"
+    expect_rows "Processing Offline CD # 1" "" "${rows[2]%"${rows[2]##*[! ]}"}" \
+        $'romlist: error 76: path not found: N\u00fcWHERE\\cd1.lst' "[status 76]"
+    ;;
+wait)
+    # Another run holds LISTS: the wait is told on the window while it
+    # lasts; once it ends, the window is that of a run that never waited.
+    printf 'BASE\r\nLISTS\r\n3\r\n' >"$site/romlist.cfg"
+    write_database 0 2 2 3 7
+    touch "$site/hold"
+    (cd "$site" && "$wine_run" "$prefix" "$lock_holder" LISTS hold >"$site/holder.out" 2>&1) &
+    holder=$!
+    for ((i = 0; i < 300; i++)); do grep -q held "$site/holder.out" 2>/dev/null && break; sleep 0.1; done
+    grep -q held "$site/holder.out" || fail "the lock holder did not take the lock: $(cat "$site/holder.out")"
+    start
+    notice="romlist: waiting for another run on the list directory LISTS to end"
+    wait_for "^$notice" 60
+    sleep 1
+    read_pane
+    expect_rows "$notice"
+    rm -f "$site/hold"
+    wait_for '\[status' 60
+    expect_rows "Processing Offline CD # 1" "Processing Offline CD # 2" "Processing Offline CD # 3" "" "" "" \
+        "Finished!" "[status 0]"
     ;;
 ctrl-c)
     printf 'BASE\r\nLISTS\r\n9999\r\n' >"$site/romlist.cfg"

@@ -90,11 +90,25 @@ TEST(WindowsRun, ADriveThatDoesNotExistIs68) {
     ASSERT_NE(letter, 0);
     TestSite site;
     site.WriteConfig(std::string(1, letter) + ":\\BASE", "LISTS", "2");
-    site.MakeDir("LISTS");
+    site.WriteFile("LISTS/cd1.lst", "old\r\n");
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 68);
     EXPECT_TRUE(std::regex_search(r.out, std::regex("Error 68 at pgm-ctr: [0-9]+\r\n$"))) << r.out;
-    EXPECT_NE(r.err.find("romlist: error 68: drive not available"), std::string::npos) << r.err;
+    const std::string drive(1, letter);
+    EXPECT_EQ(r.err, "romlist: error 68: drive not available: " + drive + ":\\BASE\\MWORK\\FAREA.DAT (there is no drive " +
+                         drive + ": here; for a site moved from another machine, set DOS_DRIVE_" + drive +
+                         " to the directory that holds its drive " + drive + ":, e.g. DOS_DRIVE_" + drive +
+                         "=D:\\bbs)\r\n");
+    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");   // kept: FAREA.DAT comes before the purge
+
+    // The drive given a directory that is not there: the message names it.
+    ProgramRun run;
+    const std::string gone = site.Root().string() + "\\GONE";
+    run.environment = {{"DOS_DRIVE_" + drive, gone}};
+    r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 76) << r.err;
+    EXPECT_EQ(r.err, "romlist: error 76: path not found: " + drive + ":\\BASE\\MWORK\\FAREA.DAT (DOS_DRIVE_" + drive +
+                         " is set to " + gone + ", which is not a directory here)\r\n");
 }
 
 TEST(WindowsRun, PurgeKeepsReadOnlyHiddenAndSystemLists) {
@@ -190,7 +204,7 @@ TEST(WindowsRun, HighBytesInANameAreCodePage437) {
 TEST(WindowsRun, TheExplanationShowsNamesAsTheirCodePage437Characters) {
     TestSite site;
     site.WriteConfig("BASE", "M\x9aSIK\x01\xb3", "1");
-    site.MakeDir("BASE/MWORK");
+    site.WriteDatabase({});
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 64);
     EXPECT_EQ(r.err, "romlist: error 64: bad file name: M\u00dcSIK\u263a\u2502\\cd1.lst\r\n");
@@ -207,7 +221,8 @@ std::vector<std::string> Lines(const std::string& out) {
 }
 
 // --check on Windows: where the names lead, with the Windows paths; what
-// the purge would leave (a read-only and a hidden list); the outcome.
+// the purge would leave (a read-only and a hidden list); the lists compared
+// with the old ones; the outcome, a directory under a list's name included.
 TEST(WindowsRun, CheckTellsWhatARunWouldDo) {
     TestSite site;
     site.WriteConfig("BASE", "LISTS", "3");
@@ -233,11 +248,34 @@ TEST(WindowsRun, CheckTellsWhatARunWouldDo) {
              std::string("  purge: would delete 2 old lists: CD4.LST cd1.lst"),
              std::string("  purge: would leave 1 read-only file: cd5.lst"),
              std::string("  purge: would leave 1 entry that is not a file: cd6.lst"),   // hidden
+             std::string("compared with the old lists: 0 the same, 0 changed, 2 new, 2 gone"),
+             std::string("  new: cd2.lst cd3.lst"), std::string("  gone: CD4.LST cd1.lst"),
              std::string("outcome: a run would go through: exit status 0")}) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << r.out;
     }
     EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"CD4.LST", "cd1.lst", "cd5.lst", "cd6.lst"}));
     EXPECT_FALSE(site.Exists("LISTS/cd2.lst"));
+
+    // The old lists are those a run writes, as a DOS site has them.
+    for (const char* name : {"cd1.lst", "CD4.LST", "cd5.lst"}) fs::remove(site.Path(std::string("LISTS/") + name));
+    site.WriteFile("LISTS/CD2.LST", "2\r\n3\r\n");
+    site.WriteFile("LISTS/CD3.LST", "4\r\n");
+    r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 0) << r.out;
+    EXPECT_NE(r.out.find("\r\n  the run would write every list as it is now\r\n"), std::string::npos) << r.out;
+
+    // A directory at a list's name: the create is refused there, as the run
+    // then finds.
+    fs::remove(site.Path("LISTS/CD3.LST"));
+    fs::create_directory(site.Path("LISTS/cd3.lst"));
+    r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 75) << r.out;
+    EXPECT_NE(r.out.find("\r\noutcome: a run would stop with error 75 (access denied) at CD 3 (cd3.lst), after the "
+                         "purge: exit status 75\r\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(RunIn(site).exitStatus, 75);
+    fs::remove(site.Path("LISTS/cd3.lst"));
 
     fs::remove_all(site.Path("BASE/MWORK"));
     r = RunIn(site, run);

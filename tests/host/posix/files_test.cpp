@@ -16,7 +16,9 @@
 #include <string>
 
 #include "dos/delete_files.h"
+#include "dos/dos_names.h"
 #include "host/error_numbers.h"
+#include "host/files.h"
 #include "host/names.h"
 #include "host/names_testing.h"
 #include "support/scratch_dir.h"
@@ -294,6 +296,65 @@ TEST_F(HostFilesTest, PermissionRefusalsForAnUnprivilegedUser) {
     EXPECT_EQ(root.ReadFile("SUB/RO.DAT"), "r");
     EXPECT_FALSE(root.Exists("SUB/NEW.LST"));
     ::chmod(root.Path("SUB").c_str(), 0755);
+}
+
+// The site check's question about a list's create is answered as the create
+// itself then is, for every kind of entry and directory, and asking changes
+// nothing.
+TEST_F(HostFilesTest, CreateRefusalIsWhatTheCreateThenMeets) {
+    root.MakeDir("W");
+    root.WriteFile("W/FILE.LST", "f");
+    root.WriteFile("W/RO.LST", "r");
+    root.WriteFile("W/PLAIN", "p");
+    root.MakeDir("W/DIR.LST");
+    ASSERT_EQ(::symlink("FILE.LST", root.Path("W/LINK.LST").c_str()), 0);
+    ASSERT_EQ(::symlink("../NONE", root.Path("W/DANGLE.LST").c_str()), 0);
+    ASSERT_EQ(::mkfifo(root.Path("W/FIFO.LST").c_str(), 0666), 0);
+    root.MakeDir("RO");
+    root.WriteFile("RO/OLD.LST", "o");
+    root.MakeDir("NOX");
+    root.WriteFile("NOX/OLD.LST", "o");
+    for (const char* path : {"", "W", "W/FILE.LST", "W/RO.LST", "W/PLAIN", "W/DIR.LST", "W/LINK.LST", "W/DANGLE.LST",
+                             "W/FIFO.LST", "RO", "RO/OLD.LST", "NOX", "NOX/OLD.LST"}) {
+        GiveToUnprivileged(root.Path(path).c_str());
+    }
+    ::chmod(root.Path("W/RO.LST").c_str(), 0444);
+    ::chmod(root.Path("RO").c_str(), 0555);
+    ::chmod(root.Path("NOX").c_str(), 0666);
+    struct Case {
+        const char* name;
+        int error;
+    };
+    const Case cases[] = {
+        {"C:\\W\\NEW.LST", 0},          {"C:\\W\\file.lst", 0},          {"C:\\W\\RO.LST", ErrAccessDenied},
+        {"C:\\W\\DIR.LST", ErrAccessDenied}, {"C:\\W\\LINK.LST", ErrAccessDenied},
+        {"C:\\W\\DANGLE.LST", ErrAccessDenied}, {"C:\\W\\FIFO.LST", ErrDriveNotAvailable},
+        {"C:\\RO\\NEW.LST", ErrAccessDenied}, {"C:\\RO\\OLD.LST", 0},     {"C:\\NOX\\OLD.LST", ErrAccessDenied},
+        {"C:\\NOX\\NEW.LST", ErrAccessDenied}, {"C:\\MISSING\\NEW.LST", ErrPathNotFound},
+        {"C:\\W\\PLAIN\\NEW.LST", ErrPathNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The child answers the query's number when the create then meets the
+        // same and the query made nothing; 255 when they differ.
+        const int status = RunUnprivileged([&] {
+            HostForgetNames();
+            const HostName name = HostNameOf(ParseDosName(c.name));
+            struct stat st;
+            const bool there = ::lstat(name.path.c_str(), &st) == 0;
+            const int asked = HostCreateRefusal(name);
+            if ((::lstat(name.path.c_str(), &st) == 0) != there) return 254;
+            const OpenOutcome created = CreateOrEmptyFile(c.name);
+            CloseAllFiles();
+            return created.error == asked ? asked : 255;
+        });
+        ASSERT_NE(status, -1) << "cannot run as user " << UnprivilegedId;
+        EXPECT_EQ(status, c.error);
+    }
+    EXPECT_EQ(root.ReadFile("W/RO.LST"), "r");
+    EXPECT_FALSE(root.Exists("RO/NEW.LST"));
+    ::chmod(root.Path("RO").c_str(), 0755);
+    ::chmod(root.Path("NOX").c_str(), 0755);
 }
 
 // No descriptor left: a child whose descriptor limit is lowered, once it

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue_run.h"
@@ -65,6 +67,7 @@ protected:
         root.WriteFile("Site/Deep/in", "d");
         root.WriteFile("Site/DEEP/in", "D");
         ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
+        ::setenv("DOS_DRIVE_A", root.Path("Site").c_str(), 1);
         ::unsetenv("DOS_DRIVE_Q");
         ::setenv("DOS_DRIVE_R", "", 1);
         char* cwd = ::getcwd(nullptr, 0);
@@ -74,6 +77,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(::chdir(savedCwd.c_str()), 0);
         ::unsetenv("DOS_DRIVE_C");
+        ::unsetenv("DOS_DRIVE_A");
         ::unsetenv("DOS_DRIVE_R");
     }
 
@@ -98,6 +102,7 @@ TEST_F(HostNamesTest, DriveNamesResolveEachComponentWhateverItsCase) {
     const Case cases[] = {
         {"C:\\SITE\\LISTS\\cd1.lst", "<C>/Site/Lists/CD1.LST"},
         {"c:/site/lists/CD1.lst", "<C>/Site/Lists/CD1.LST"},        // lower-case drive, "/" separators
+        {"a:\\LISTS\\cd1.lst", "<C>/Site/Lists/CD1.LST"},          // a: is drive A, at <C>/Site
         {"C:\\Site/LISTS\\Cd1.Lst", "<C>/Site/Lists/CD1.LST"},      // both separators mixed
         {"C:SITE\\README.TXT", "<C>/Site/readme.txt"},              // no separator after the colon
         {"C:\\\\SITE\\\\LISTS\\\\cd1.lst", "<C>/Site/Lists/CD1.LST"},   // doubled separators
@@ -185,10 +190,13 @@ TEST_F(HostNamesTest, Cp437ComponentsFindTheirUtf8Spelling) {
         {"81h finds upper case", {"MÜSIK"}, "M\x81SIK", "MÜSIK"},
         {"the exact bytes win", {"MÜSIK", "müsik", "M\x9aSIK"}, "M\x9aSIK", "M\x9aSIK"},
         {"then the exact UTF-8 spelling", {"MÜSIK", "müsik"}, "m\x81sik", "müsik"},
+        {"the exact UTF-8 spelling beats the bytes in another case", {"M\x81SIK", "müsik"}, "m\x81sik", "müsik"},
         {"then the first in byte order", {"müsik", "MÜSIK", "Müsik"}, "M\x81SIK", "MÜSIK"},
         {"case in the code page 437 spelling", {"m\x81sik"}, "M\x9aSIK", "m\x81sik"},
         {"every pair of letters", {"çüéäåæöñ"}, "\x80\x9a\x90\x8e\x8f\x92\x99\xa5", "çüéäåæöñ"},
         {"and back", {"ÇÜÉÄÅÆÖÑ"}, "\x87\x81\x82\x84\x86\x91\x94\xa4", "ÇÜÉÄÅÆÖÑ"},
+        {"80h, the lowest high byte, alone", {"ÇA"}, "\x80" "A", "ÇA"},
+        {"Z folds like every other letter", {"zürich"}, "Z\x9aRICH", "zürich"},
         {"a box line is only itself", {"X┤", "X|", "X\xb4"}, "X\xb3", ""},
         {"a box line finds its own spelling", {"X┤", "X│"}, "x\xb3", "X│"},
         {"a letter whose other case is not in the code page", {"À"}, "\x85", ""},
@@ -364,7 +372,7 @@ TEST_F(HostNamesTest, PatternsKeepTheirLastComponent) {
 }
 
 TEST_F(HostNamesTest, ListingsGiveEachEntryThatPassesTheFilterOnce) {
-    ::symlink("readme.txt", root.Path("Site/link").c_str());
+    ASSERT_EQ(::symlink("readme.txt", root.Path("Site/link").c_str()), 0);
     struct Case {
         HostEntryFilter filter;
         std::map<std::string, bool> expected;   // name -> regular file or link
@@ -463,6 +471,50 @@ TEST_F(HostNamesTest, AListingReadInTheTickOfAChangeIsReadAgain) {
     for (int n = 1; n <= 20; ++n) Mapped("C:\\SITE\\LISTS\\cd" + std::to_string(n) + ".lst");
     EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\CD3.LST"), "<C>/Site/Lists/cd3.lst");
     EXPECT_EQ(HostListingReads(), trusted);
+}
+
+// A file system whose times are as coarse as two seconds can give a later
+// change the times of an earlier one: a listing read a second after the
+// directory changed (the fixture made it) is read again at its next use,
+// as one read in the same tick is.
+TEST_F(HostNamesTest, AListingReadWithinTwoSecondsOfAChangeIsReadAgain) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/CD1.LST");
+    const int read = HostListingReads();
+    ASSERT_EQ(Mapped("C:\\SITE\\LISTS\\cd2.lst"), "<C>/Site/Lists/cd2.lst");
+    EXPECT_EQ(HostListingReads(), read + 1);
+}
+
+// A change whose modification time was set back an hour: the change time
+// alone shows that the directory has just changed, so the listing read now
+// is read again at its next use.
+TEST_F(HostNamesTest, AListingReadJustAfterAChangeWithItsTimeSetBackIsReadAgain) {
+    root.WriteFile("Site/Lists/CD7.LST", "7");
+    struct timespec times[2];
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &times[0]), 0);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, root.Path("Site/Lists").c_str(), times, 0), 0);
+    ASSERT_EQ(Mapped("C:\\SITE\\LISTS\\cd7.lst"), "<C>/Site/Lists/CD7.LST");
+    const int read = HostListingReads();
+    ASSERT_EQ(Mapped("C:\\SITE\\LISTS\\cd8.lst"), "<C>/Site/Lists/cd8.lst");
+    EXPECT_EQ(HostListingReads(), read + 1);
+}
+
+// The list directory renamed away and another made under the same spelling:
+// the held one is not the one the name now leads to, and the new one gets
+// the next list.
+TEST_F(HostNamesTest, ADirectoryMadeInPlaceOfAHeldOneOfTheSameSpellingGetsTheNextFile) {
+    OpenOutcome first = CreateOrEmptyFile("C:\\SITE\\LISTS\\cd1.lst");   // Lists is held now
+    ASSERT_EQ(first.error, 0);
+    CloseFile(first.handle);
+    std::filesystem::rename(root.Path("Site/Lists"), root.Path("Site/Old"));
+    root.MakeDir("Site/Lists");
+    OpenOutcome second = CreateOrEmptyFile("C:\\SITE\\LISTS\\cd2.lst");
+    ASSERT_EQ(second.error, 0);
+    CloseFile(second.handle);
+    EXPECT_TRUE(root.Exists("Site/Lists/cd2.lst"));
+    EXPECT_FALSE(root.Exists("Site/Old/cd2.lst"));
 }
 
 // DOS_DRIVE_C names a link that is switched to another directory during the

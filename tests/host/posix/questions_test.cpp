@@ -27,8 +27,8 @@ protected:
         HostForgetNames();
         site.MakeDir("Dir");
         site.WriteFile("Dir/file", "x");
-        ::symlink("Dir", site.Path("to-dir").c_str());
-        ::symlink("nowhere", site.Path("dangling").c_str());
+        ASSERT_EQ(::symlink("Dir", site.Path("to-dir").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere", site.Path("dangling").c_str()), 0);
         ::mkfifo(site.Path("fifo").c_str(), 0644);
         ::setenv("DOS_DRIVE_C", site.Root().c_str(), 1);
     }

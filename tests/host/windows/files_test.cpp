@@ -12,8 +12,11 @@
 #include <set>
 #include <string>
 
+#include "dos/dos_names.h"
 #include "dos/file_handles.h"
 #include "host/error_numbers.h"
+#include "host/files.h"
+#include "host/names.h"
 #include "support/scratch_dir.h"
 #include "support/wine_host.h"
 
@@ -116,6 +119,49 @@ TEST_F(WindowsPurgeTest, AListIsEmptiedOnlyWhenItIsAFileOfItsOwn) {
     EXPECT_EQ(CreateOrEmptyFile("C:\\LISTS\\cd2.lst").error, ErrAccessDenied);
     EXPECT_EQ(scratch_.ReadFile("target.dat"), "target");
     CloseAllFiles();
+}
+
+// The site check's question about a list's create is answered as the create
+// itself then is, and asking creates nothing.
+TEST_F(WindowsPurgeTest, CreateRefusalIsWhatTheCreateThenMeets) {
+    File("cd1.lst");
+    File("cd2.lst", FILE_ATTRIBUTE_READONLY);
+    File("cd3.lst", FILE_ATTRIBUTE_HIDDEN);
+    fs::create_directory(lists_ / "cd4.lst");
+    scratch_.WriteFile("PLAIN", "p");
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {
+        {"C:\\LISTS\\cd1.lst", 0},
+        // Wine lets a host user who may write any file (root) empty a
+        // read-only one: there the query need only agree with the create.
+        {"C:\\LISTS\\cd2.lst", UnderWine() ? -1 : ErrAccessDenied},
+        {"C:\\LISTS\\cd3.lst", 0},
+        {"C:\\LISTS\\cd4.lst", ErrAccessDenied},
+        {"C:\\LISTS\\cd5.lst", 0},
+        {"C:\\MISSING\\cd1.lst", ErrPathNotFound},
+        {"C:\\PLAIN\\cd1.lst", ErrPathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostName name = HostNameOf(ParseDosName(c.name));
+        // What is at the name: its attributes and size, none when nothing.
+        const auto state = [&] {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            if (!::GetFileAttributesExW(name.path.c_str(), GetFileExInfoStandard, &data)) return std::string("none");
+            return std::to_string(data.dwFileAttributes) + " " + std::to_string(data.nFileSizeLow);
+        };
+        const std::string before = state();
+        const int asked = HostCreateRefusal(name);
+        EXPECT_EQ(state(), before);   // asking creates and empties nothing
+        const OpenOutcome created = CreateOrEmptyFile(c.name);
+        EXPECT_EQ(created.error, asked);
+        if (c.error != -1) {
+            EXPECT_EQ(created.error, c.error);
+        }
+        CloseAllFiles();
+    }
 }
 
 }  // namespace

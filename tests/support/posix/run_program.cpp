@@ -87,6 +87,7 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramR
 }  // namespace
 
 const char* const LineEnd = "\n";
+const char* const Documentation = "man romlist";
 
 std::string RomlistPath() { return ROMLIST_BINARY; }
 

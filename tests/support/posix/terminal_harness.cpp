@@ -131,7 +131,9 @@ struct PseudoTerminal {
 std::string StatusMarker(int status) { return "[status " + std::to_string(status) + "]"; }
 
 PaneScreen RunInPane(int width, int height, const std::string& directory,
-                     const std::vector<std::string>& command) {
+                     const std::vector<std::string>& command,
+                     const std::function<void(const std::function<std::vector<std::string>()>& visibleRows)>&
+                         whileRunning) {
     PaneScreen screen;
     TmuxServer server;
     if (!server.Found()) {
@@ -145,6 +147,9 @@ PaneScreen RunInPane(int width, int height, const std::string& directory,
         "; status=$?; changed=; [ \"$(stty -g)\" = \"$modes\" ] || changed=' modes changed'; "
         "printf '[status %d]%s' $status \"$changed\"; exec sleep 120";
     if (!server.Start(width, height, shellCommand)) return screen;
+    if (whileRunning) {
+        whileRunning([&server] { return SplitRows(server.Run({"capture-pane", "-t", "run", "-p", "-N"}).out); });
+    }
 
     // The marker comes once the program has ended, in one write.
     const std::regex marker(R"(\[status -?[0-9]+\])");
@@ -227,9 +232,11 @@ void BecomeSessionOn(const PseudoTerminal& terminal, const std::string& director
     if (::chdir(directory.c_str()) != 0) ::_exit(200);
 }
 
-// In a forked child: default signal actions and mask, then the program.
-[[noreturn]] void ExecCommand(const std::vector<std::string>& command) {
+// In a forked child: default signal actions and mask (SIGTSTP ignored when
+// asked, as after the shell's trap '' TSTP), then the program.
+[[noreturn]] void ExecCommand(const std::vector<std::string>& command, bool stopKeyIgnored = false) {
     for (const int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTTOU, SIGTTIN, SIGHUP, SIGTSTP, SIGCONT}) ::signal(s, SIG_DFL);
+    if (stopKeyIgnored) ::signal(SIGTSTP, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -283,28 +290,54 @@ int ReadByte(int fd, int seconds) {
 }
 
 // What the job-control shell reports on its pipe.
-constexpr char JobStopped = 's', JobStoppedWithTheModes = 'S', QuietAgain = 'q', NotQuietAgain = 'n';
+constexpr char JobStopped = 's', JobStoppedWithTheModes = 'S', QuietAgain = 'q', NotQuietAgain = 'n',
+               ModesAlone = 'M', ModesTaken = 'm';
+
+// Continues the job in the foreground, as `fg` does, and reports whether
+// key echo goes off within ten seconds.
+void ContinueInForeground(pid_t job, const std::function<void(char)>& send) {
+    ::tcsetpgrp(STDIN_FILENO, job);
+    ::kill(-job, SIGCONT);
+    bool quiet = false;
+    for (int waited = 0; waited < 10000 && !quiet; waited += 10) {
+        termios now{};
+        quiet = ::tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_lflag & ECHO) == 0;
+        if (!quiet) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    send(quiet ? QuietAgain : NotQuietAgain);
+}
 
 // The shell side of RunStoppedAndContinued, in the session leader: starts the
 // job in a process group of its own as the terminal's foreground job, and,
 // when it stops, takes the terminal back, reports, waits for `go`, gives the
-// terminal to the job again and continues it, as `fg` does. Exits with the
-// job's exit status (128 + the signal that ended it).
+// terminal to the job again and continues it, as `fg` does. A job started
+// in the background is left there until `go`; then the shell reports
+// whether the terminal still has its modes and does what `fg` does. Exits
+// with the job's exit status (128 + the signal that ended it).
 [[noreturn]] void RunJobShell(const std::vector<std::string>& command, const termios& before, int report,
-                              int go) {
+                              int go, JobStart start) {
+    const bool background = start == JobStart::Background;
     for (const int s : {SIGTTOU, SIGTTIN, SIGTSTP}) ::signal(s, SIG_IGN);
     const pid_t job = ::fork();
     if (job < 0) ::_exit(204);
     if (job == 0) {
         ::setpgid(0, 0);
-        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        if (!background) ::tcsetpgrp(STDIN_FILENO, ::getpid());
         ::close(report);
         ::close(go);
-        ExecCommand(command);
+        ExecCommand(command, start == JobStart::StopKeyIgnored);
     }
     ::setpgid(job, job);
-    ::tcsetpgrp(STDIN_FILENO, job);
-    auto send = [report](char byte) { (void)!::write(report, &byte, 1); };
+    const std::function<void(char)> send = [report](char byte) { (void)!::write(report, &byte, 1); };
+    if (background) {
+        if (ReadByte(go, 60) < 0) ::_exit(205);
+        termios waiting{};
+        ::tcgetattr(STDIN_FILENO, &waiting);
+        send(SameModes(waiting, before) ? ModesAlone : ModesTaken);
+        ContinueInForeground(job, send);
+    } else {
+        ::tcsetpgrp(STDIN_FILENO, job);
+    }
     int status = 0;
     bool stoppedOnce = false;
     for (;;) {
@@ -320,15 +353,7 @@ constexpr char JobStopped = 's', JobStoppedWithTheModes = 'S', QuietAgain = 'q',
         ::tcgetattr(STDIN_FILENO, &stopped);
         send(SameModes(stopped, before) ? JobStoppedWithTheModes : JobStopped);
         if (ReadByte(go, 60) < 0) ::_exit(205);
-        ::tcsetpgrp(STDIN_FILENO, job);
-        ::kill(-job, SIGCONT);
-        bool quiet = false;
-        for (int waited = 0; waited < 10000 && !quiet; waited += 10) {
-            termios now{};
-            quiet = ::tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_lflag & ECHO) == 0;
-            if (!quiet) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        send(quiet ? QuietAgain : NotQuietAgain);
+        ContinueInForeground(job, send);
     }
     ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
     if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
@@ -360,7 +385,7 @@ TerminalRun RunOnPseudoTerminal(const std::vector<std::string>& command, const s
 }
 
 StoppedJobRun RunStoppedAndContinued(const std::vector<std::string>& command, const std::string& directory,
-                                     int width, int height) {
+                                     int width, int height, JobStart start) {
     StoppedJobRun job;
     PseudoTerminal terminal;
     termios before{};
@@ -379,15 +404,21 @@ StoppedJobRun RunStoppedAndContinued(const std::vector<std::string>& command, co
         ::close(report[0]);
         ::close(go[1]);
         BecomeSessionOn(terminal, directory);
-        RunJobShell(command, before, report[1], go[0]);
+        RunJobShell(command, before, report[1], go[0], start);
     }
     ::close(report[1]);
     ::close(go[0]);
     job.held = WaitUntilOutputHeld(terminal.master, shell);
-    if (job.held) {
+    if (job.held && start == JobStart::Background) {
+        const char byte = 1;
+        EXPECT_EQ(::write(go[1], &byte, 1), 1);
+        job.modesLeftAlone = ReadByte(report[0], 20) == ModesAlone;
+        job.quietAgain = ReadByte(report[0], 20) == QuietAgain;
+    } else if (job.held) {
         const char ctrlZ = 0x1A;
         EXPECT_EQ(::write(terminal.master, &ctrlZ, 1), 1);
-        const int stopped = ReadByte(report[0], 20);
+        // A stop comes at once; a job that ignores the key is given two seconds.
+        const int stopped = ReadByte(report[0], start == JobStart::StopKeyIgnored ? 2 : 20);
         job.stopped = stopped == JobStopped || stopped == JobStoppedWithTheModes;
         job.modesGivenBack = stopped == JobStoppedWithTheModes;
         if (job.stopped) {

@@ -153,8 +153,8 @@ std::string ReachableProgram(const std::string& program) {
 void TestSite::GiveToUnprivileged() const {
     if (!RunningAsRoot()) return;   // the user's own already
     std::error_code ignored;
-    ::chown(root_.c_str(), UnprivilegedId, UnprivilegedId);
+    ::GiveToUnprivileged(root_.c_str());
     for (auto it = fs::recursive_directory_iterator(root_, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored))
-        ::lchown(it->path().c_str(), UnprivilegedId, UnprivilegedId);
+        ::GiveToUnprivileged(it->path().c_str());
 }

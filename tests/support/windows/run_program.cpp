@@ -72,6 +72,7 @@ void Drain(HANDLE pipe, std::string* sink) {
 }  // namespace
 
 const char* const LineEnd = "\r\n";
+const char* const Documentation = "README.txt, which comes with romlist.exe in its zip";
 
 // A cross build under Wine knows the program by its host path, "/..."; the
 // Wine drive Z: is the host's root.

@@ -1,0 +1,80 @@
+// A scratch site for the targets of the whole run and the site check, built
+// afresh from each input: romlist.cfg, FAREA.DAT under B\MWORK, old lists in
+// L, and what the configuration's names lead to.
+//
+// Input: a flags byte, a byte choosing the old lists, the length of
+// romlist.cfg and its bytes, then the database: raw bytes, or groups of
+// three bytes (a CD number, little-endian, and a repeat count) each giving
+// that many records, with one or two bytes left over giving a partial
+// record after them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/console.h"
+
+// What the site holds before the program starts.
+struct FuzzSite {
+    std::string cfg;
+    std::string database;                   // the bytes of FAREA.DAT, when it is a file
+    enum class Database { File, Missing, NoMwork, Directory } databaseKind = Database::File;
+    bool listDirectory = true;              // L exists
+    bool directoryList = false;             // L holds a directory CD7.LST
+    std::vector<std::string> oldLists;      // in L, each holding "old <name>\r\n"
+};
+
+// The site an input describes.
+FuzzSite DecodeFuzzSite(const std::uint8_t* data, std::size_t size);
+
+// Makes the site in the scratch directory's "site" (removed first) and
+// enters it; DOS_DRIVE_C is the site, no other drive is set. Returns the
+// site's absolute path.
+std::string BuildFuzzSite(const FuzzSite& site);
+
+// Where a DOS name of the configuration leads, by the names service: the
+// host path of a file name, or of a pattern's directory; nothing when the
+// name or the host refuses it.
+std::optional<std::string> HostPathOfName(std::string_view dosName);
+std::optional<std::string> HostDirectoryOfPattern(std::string_view dosPattern);
+
+// True when the host path lies inside the site (not above it, not through
+// a name outside it): only such runs are made, so that a configuration
+// never reaches the rest of the machine.
+bool InsideSite(const std::string& site, const std::string& hostPath);
+
+// True when what the configuration names lies inside the site: the
+// database and the list directory, where the names lead anywhere (a run
+// stopped earlier touches nothing). Only such runs are made, so that a
+// configuration never reaches the rest of the machine; and only up to
+// LargestCountTried CDs, since each is just one more create.
+constexpr int LargestCountTried = 1000;
+bool RunStaysInSite(const std::string& site, std::string_view cfg);
+
+// The site's entries by relative path (the site itself as ""): a directory as "/", a file as its
+// bytes; with times, also each entry's mode and modification and change
+// times.
+using TreeSnapshot = std::map<std::string, std::string>;
+TreeSnapshot SnapshotTree(const std::string& root, bool withTimes);
+
+// A console back end of no width and no height that keeps what was shown
+// since the last clear: the bytes, and "\n" for each line end.
+class TranscriptConsole : public ConsoleBackEnd {
+public:
+    int Width() const override { return 0; }
+    int Height() const override { return 0; }
+    void Clear() override { text.clear(); }
+    void EraseRow(int) override {}   // only a notice erases rows, and these runs never wait
+    void Put(int, int, std::string_view bytes) override { text += bytes; }
+    void LineEnd(bool) override { text += '\n'; }
+    void Finish(int, int) override {}
+    std::string text;
+};
+
+// Prints the broken property and the input's site, then aborts.
+[[noreturn]] void SiteBroken(const char* what, const FuzzSite& site, const std::string& detail = {});

@@ -1,0 +1,221 @@
+// Fuzz target: the whole run in this process, on a scratch site built from
+// the input (fuzz_site.h): any romlist.cfg, any FAREA.DAT over several of
+// the snapshot's chunks, old lists. What the run leaves in the site, its
+// exit status and its console lines must be what a plain model of the run
+// says: the configuration read, the database read, the old lists purged,
+// then per CD the progress line and a list of the CD's records ascending,
+// each CR LF, no list for a CD without records. Where the run stops before
+// the purge (romlist.cfg refused, an invalid CD count, a database that
+// cannot be read) the old lists stay.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue_run.h"
+#include "catalogue/site_config.h"
+#include "dos/console.h"
+#include "dos/dos_names.h"
+#include "dos/error_stop.h"
+#include "dos/text.h"
+#include "filearea/file_area_record.h"
+#include "filearea/file_area_store.h"
+#include "filearea/file_area_store_testing.h"
+#include "fuzz_site.h"
+#include "host/error_numbers.h"
+#include "host/names.h"
+#include "host/names_testing.h"
+#include "plain_config.h"
+
+namespace {
+
+struct ExpectedRun {
+    int status = 0;
+    bool report = false;        // the transcript ends in "Error <status> at pgm-ctr: <P>"
+    std::string transcript;
+    TreeSnapshot tree;
+};
+
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// cd1*.lst to cd9*.lst, any case, one dot.
+bool IsOldList(const std::string& name) {
+    const std::string n = Lowered(name);
+    return n.size() >= 7 && n.compare(0, 2, "cd") == 0 && n[2] >= '1' && n[2] <= '9' &&
+           n.compare(n.size() - 4, 4, ".lst") == 0 && n.find('.') == n.size() - 4;
+}
+
+struct Model {
+    const std::string& root;
+    ExpectedRun run;
+
+    // A host path inside the site as the snapshot names it; nothing outside.
+    std::optional<std::string> Relative(const std::string& hostPath) const {
+        if (!InsideSite(root, hostPath)) return std::nullopt;
+        std::error_code error;
+        const std::string path = std::filesystem::weakly_canonical(std::filesystem::absolute(hostPath), error).string();
+        return path == root ? std::string() : path.substr(root.size() + 1);
+    }
+    bool IsDirectory(const std::string& relative) const {
+        if (relative.empty()) return true;
+        const auto at = run.tree.find(relative);
+        return at != run.tree.end() && at->second == "/";
+    }
+    ExpectedRun& Stop(int error) {
+        run.status = error;
+        run.report = true;
+        return run;
+    }
+};
+
+std::string ParentOf(const std::string& relative) {
+    const std::size_t slash = relative.rfind('/');
+    return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& relative) { return relative.substr(relative.rfind('/') + 1); }
+
+// What the run must do with the site as it now is, whose names stay inside
+// it (RunStaysInSite); nothing when a name does lead out after all.
+std::optional<ExpectedRun> ModelRun(const FuzzSite& input, const std::string& root) {
+    Model m{root, {}};
+    m.run.tree = SnapshotTree(root, false);
+
+    const PlainReading plain = ReadPlainly(input.cfg);
+    if (plain.error != 0) return m.Stop(plain.error);
+    const std::string baseDir = WithoutLineFeedsAtEnds(plain.lines[0]);
+    const std::string listDir = WithoutLineFeedsAtEnds(plain.lines[1]);
+    // The count by the reader's number rules, which the config target holds
+    // against a plain reading.
+    const int count = SiteConfigOf({plain.lines[0], plain.lines[1], plain.lines[2]}).CdCount;
+    ClearPendingArithmeticError();
+    if (count < 1 || count > MaxCdCount) {
+        m.run.status = ExitInvalidConfig;
+        m.run.transcript = "INVALID ROMLIST.CFG FILE!!!\n";
+        return m.run;
+    }
+
+    // The database: read whole, or created empty where it is missing.
+    std::vector<std::int16_t> cdNumbers;
+    const std::string databaseName = baseDir + "\\MWORK\\FAREA.DAT";
+    if (databaseName.size() > MaxTextLength) return m.Stop(ErrStringTooLong);
+    const DosName databaseParts = ParseDosName(databaseName);
+    if (databaseParts.error != 0) return m.Stop(databaseParts.error);
+    const HostName database = HostNameOf(databaseParts);
+    if (database.error != 0) return m.Stop(database.error);
+    const std::optional<std::string> databaseAt = m.Relative(database.path);
+    if (!databaseAt) return std::nullopt;
+    const auto file = m.run.tree.find(*databaseAt);
+    if (file == m.run.tree.end()) {
+        if (!m.IsDirectory(ParentOf(*databaseAt))) return m.Stop(ErrPathNotFound);
+        m.run.tree[*databaseAt] = "";
+    } else if (file->second == "/") {
+        return m.Stop(ErrAccessDenied);
+    } else {
+        const std::string& bytes = file->second;
+        for (std::size_t at = 0; at + RecordLength <= bytes.size(); at += RecordLength) {
+            const auto low = static_cast<std::uint8_t>(bytes[at + CdNumberField.offset]);
+            const auto high = static_cast<std::uint8_t>(bytes[at + CdNumberField.offset + 1]);
+            cdNumbers.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8)));
+        }
+    }
+
+    // The purge: the regular files of the list directory named cd1*.lst to
+    // cd9*.lst go.
+    const std::optional<std::string> listDirHost = HostDirectoryOfPattern(listDir + "\\cd1*.lst");
+    std::optional<std::string> listDirAt;
+    if (listDirHost) {
+        listDirAt = m.Relative(*listDirHost);
+        if (!listDirAt) return std::nullopt;
+        for (auto at = m.run.tree.begin(); at != m.run.tree.end();) {
+            const bool inside = ParentOf(at->first) == *listDirAt;
+            if (inside && at->second != "/" && IsOldList(LeafOf(at->first))) at = m.run.tree.erase(at);
+            else ++at;
+        }
+    }
+
+    // One list per CD, in its order.
+    for (int cd = 1; cd <= count; ++cd) {
+        m.run.transcript += "Processing Offline CD # " + std::to_string(cd) + " \n";
+        const std::string leaf = "cd" + std::to_string(cd) + ".lst";
+        const std::string name = listDir + "\\" + leaf;
+        if (name.size() > MaxTextLength) return m.Stop(ErrStringTooLong);
+        const DosName parts = ParseDosName(name);
+        if (parts.error != 0) return m.Stop(parts.error);
+        const HostName host = HostNameOf(parts);
+        if (host.error != 0) return m.Stop(host.error);
+        if (!listDirAt || !m.IsDirectory(*listDirAt)) return m.Stop(ErrPathNotFound);
+        // The list's name finds an entry of any case the purge left.
+        std::string at = listDirAt->empty() ? leaf : *listDirAt + "/" + leaf;
+        for (const auto& [path, value] : m.run.tree)
+            if (ParentOf(path) == *listDirAt && Lowered(path) == Lowered(at)) at = path;
+        if (m.IsDirectory(at) && !at.empty()) return m.Stop(ErrAccessDenied);
+        std::string list;
+        for (std::size_t i = 0; i < cdNumbers.size(); ++i)
+            if (cdNumbers[i] == cd) list += std::to_string(i + 1) + "\r\n";
+        if (list.empty()) m.run.tree.erase(at);
+        else m.run.tree[at] = list;
+    }
+    m.run.transcript += "\n\n\nFinished!\n";
+    return m.run;
+}
+
+bool EndsInReport(const std::string& transcript, const ExpectedRun& expected) {
+    const std::string start = expected.transcript + "\nError " + std::to_string(expected.status) + " at pgm-ctr: ";
+    if (transcript.size() <= start.size() || transcript.compare(0, start.size(), start) != 0) return false;
+    return transcript.find_first_not_of("0123456789", start.size()) == std::string::npos;
+}
+
+std::string Differences(const TreeSnapshot& expected, const TreeSnapshot& actual) {
+    std::string text;
+    for (const auto& [path, value] : expected) {
+        const auto at = actual.find(path);
+        if (at == actual.end()) text += "missing: " + path + "\n";
+        else if (at->second != value) text += "differs: " + path + "\n";
+    }
+    for (const auto& [path, value] : actual)
+        if (!expected.contains(path)) text += "more: " + path + "\n";
+    return text;
+}
+
+TranscriptConsole console;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const FuzzSite input = DecodeFuzzSite(data, size);
+    const std::string root = BuildFuzzSite(input);
+    HostForgetNames();
+    if (!RunStaysInSite(root, input.cfg)) return -1;   // not run, not kept
+    const std::optional<ExpectedRun> expected = ModelRun(input, root);
+    if (!expected) SiteBroken("the model finds its way in the site", input);
+
+    HostForgetNames();
+    ResetStoreForTests();
+    ClearPendingArithmeticError();
+    SetConsoleBackEnd(&console);
+    int status = -1;
+    try {
+        RunCatalogue();
+    } catch (const RunEnded& end) {
+        status = end.exitStatus;
+    }
+    SetConsoleBackEnd(nullptr);
+
+    const std::string detail = "expected status " + std::to_string(expected->status) + ", got " +
+                               std::to_string(status) + "\nconsole:\n" + console.text;
+    if (status != expected->status) SiteBroken("the exit status", input, detail);
+    if (expected->report ? !EndsInReport(console.text, *expected) : console.text != expected->transcript)
+        SiteBroken("the console lines", input, detail + "\nexpected:\n" + expected->transcript);
+    const TreeSnapshot after = SnapshotTree(root, false);
+    if (after != expected->tree) SiteBroken("the files the run leaves", input, detail + "\n" + Differences(expected->tree, after));
+    if (StoreIsOpen()) SiteBroken("FAREA.DAT is closed however the run ends", input);
+    return 0;
+}
