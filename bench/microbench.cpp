@@ -179,9 +179,9 @@ void BM_WriteList(benchmark::State& state) {
     const Text name = ListFileName("C:\\BBS\\LISTS", 20000);
     for (auto _ : state) {
         EndingRun(state, [&] {
-            FileHandle list = CreateList(name);
+            ListFile list = CreateList(name);
             for (int i = 0; i < lines; ++i) AppendRecordNumber(list, 100000 + i, name);
-            CloseList(list);
+            CloseList(list, name);
             if (lines == 0) {
                 RemoveList(name);
             } else {
@@ -194,15 +194,15 @@ void BM_WriteList(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteList)->Arg(0)->Arg(3)->Arg(26);
 
-// One record line appended to an open list, beside the floor's two plain
-// writes of the same bytes.
+// One record line appended to an open list (its share of a block's write
+// included), beside the floor's two plain writes of the same bytes.
 void BM_AppendLine(benchmark::State& state) {
     const Text name = ListFileName("C:\\BBS\\LISTS", 20001);
     EndingRun(state, [&] {
-        FileHandle list = CreateList(name);
+        ListFile list = CreateList(name);
         std::int64_t record = 1;
         for (auto _ : state) AppendRecordNumber(list, record++ % 262144 + 1, name);
-        CloseList(list);
+        CloseList(list, name);
         RemoveList(name);
     });
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times whole romlist runs beside the floor program (bench/floor.cpp) on
-# generated sites, checks the growth with records and CDs, and runs the
-# microbenchmarks. Builds its own Release binaries first.
+# Times whole romlist runs beside the two floor programs (bench/floor.cpp,
+# bench/physical_floor.cpp) on generated sites, checks the growth with
+# records and CDs, and runs the microbenchmarks. Builds its own Release
+# binaries first.
 #
 #   bash bench/run.sh            everything (about eight minutes)
 #   bash bench/run.sh --no-micro without the microbenchmarks
@@ -10,7 +11,7 @@
 # the build, the sites and the results; RUNS (default 3) is the number of
 # timed runs of each program per round (ten times as many on the typical
 # site, whose runs last milliseconds), ROUNDS (default 8) the rounds, taken
-# in alternating order so that a noisy spell hits both programs alike.
+# in turning order so that a noisy spell hits every program alike.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,7 +44,7 @@ fi
 # --- build -----------------------------------------------------------------
 build=$work/build
 mkdir -p "$work"
-targets=(romlist romlist_floor romlist_make_site)
+targets=(romlist romlist_floor romlist_physical_floor romlist_make_site)
 [ $micro = 1 ] && targets+=(romlist_microbench)
 if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DROMLIST_TESTS=OFF -DROMLIST_BENCH=ON &&
        cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"; } >"$work/build.log" 2>&1; then
@@ -52,6 +53,7 @@ if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DROMLIST_TESTS=O
 fi
 romlist=$build/romlist
 floor=$build/bench/romlist_floor
+physical=$build/bench/romlist_physical_floor
 make_site=$build/bench/romlist_make_site
 
 # --- one measurement ---------------------------------------------------------
@@ -83,39 +85,51 @@ peak_rss() {
     echo "$best"
 }
 
-# Times romlist and the floor on RECORDS x CDS; appends one line to $rows:
-# records cds  rl_median rl_user rl_sys rl_rss  fl_median fl_user fl_sys fl_rss
+# The programs timed, in the order of the rows: romlist and the two floors.
+programs=(romlist floor physical)
+
+# The command line of program NAME on SITE with CDS CDs.
+command_of() {
+    case $1 in
+        romlist) echo "$romlist" ;;
+        floor) echo "$floor $2/bbs/mwork/farea.dat $2/bbs/lists $3" ;;
+        physical) echo "$physical $2/bbs/mwork/farea.dat $2/bbs/lists $3" ;;
+    esac
+}
+
+# Times romlist and both floors on RECORDS x CDS; appends one line to $rows:
+# records cds, then for each of $programs: median user sys rss.
 measure() {
-    local records=$1 cds=$2 site out
+    local records=$1 cds=$2 site out name
     local runs=$base_runs
     [ "$records" -le 2000 ] && runs=$((base_runs * 10))
     site=$(site_for "$records" "$cds")
     out=$work/times-${records}x${cds}
     rm -rf "$out" && mkdir -p "$out"
     local prepare="$make_site --lists $site $records $cds"
-    local floorcmd="$floor $site/bbs/mwork/farea.dat $site/bbs/lists $cds"
     export DOS_DRIVE_C=$site
 
-    # The lists must come out alike.
+    # The console and the lists must come out alike.
     $prepare && (cd "$site" && "$romlist" >"$out/romlist.out") && cp -r "$site/bbs/lists" "$out/lists-romlist"
-    $prepare && $floorcmd >"$out/floor.out"
-    if ! cmp -s "$out/romlist.out" "$out/floor.out" || ! diff -r -q "$out/lists-romlist" "$site/bbs/lists" >/dev/null; then
-        echo "bench: romlist and the floor disagree on ${records}x${cds}" >&2
-        exit 1
-    fi
+    for name in floor physical; do
+        $prepare && $(command_of $name "$site" "$cds") >"$out/$name.out"
+        if ! cmp -s "$out/romlist.out" "$out/$name.out" || ! diff -r -q "$out/lists-romlist" "$site/bbs/lists" >/dev/null; then
+            echo "bench: romlist and $name disagree on ${records}x${cds}" >&2
+            exit 1
+        fi
+    done
     rm -rf "$out/lists-romlist"
 
     for round in $(seq 1 "$rounds"); do
-        local order=(romlist floor)
-        [ $((round % 2)) = 0 ] && order=(floor romlist)
+        # Each round starts with the next program in turn.
+        local order=() first=$(( (round - 1) % ${#programs[@]} )) i
+        for i in $(seq 0 $(( ${#programs[@]} - 1 ))); do order+=("${programs[$(( (first + i) % ${#programs[@]} ))]}"); done
         if [ $timer = hyperfine ]; then
             local args=()
-            for name in "${order[@]}"; do
-                if [ "$name" = romlist ]; then args+=(-n romlist "$romlist"); else args+=(-n floor "$floorcmd"); fi
-            done
+            for name in "${order[@]}"; do args+=(-n "$name" "$(command_of "$name" "$site" "$cds")"); done
             (cd "$site" && hyperfine -N --style none --warmup 1 --runs "$runs" --prepare "$prepare" \
                 --export-json "$out/round$round.json" "${args[@]}" >/dev/null 2>"$out/round$round.err")
-            for name in romlist floor; do
+            for name in "${programs[@]}"; do
                 jq -r --arg n "$name" '.results[] | select(.command == $n) | .times[]' "$out/round$round.json" >>"$out/$name.wall"
                 jq -r --arg n "$name" '.results[] | select(.command == $n) | .user' "$out/round$round.json" >>"$out/$name.user"
                 jq -r --arg n "$name" '.results[] | select(.command == $n) | .system' "$out/round$round.json" >>"$out/$name.sys"
@@ -124,14 +138,10 @@ measure() {
             for name in "${order[@]}"; do
                 for _ in $(seq 1 "$runs"); do
                     $prepare
-                    if [ "$name" = romlist ]; then
-                        (cd "$site" && /usr/bin/time -f "%e %U %S" "$romlist" 2>>"$out/$name.time" >/dev/null)
-                    else
-                        /usr/bin/time -f "%e %U %S" $floorcmd 2>>"$out/$name.time" >/dev/null
-                    fi
+                    (cd "$site" && /usr/bin/time -f "%e %U %S" $(command_of "$name" "$site" "$cds") 2>>"$out/$name.time" >/dev/null)
                 done
             done
-            for name in romlist floor; do
+            for name in "${programs[@]}"; do
                 awk '{ print $1 }' "$out/$name.time" >"$out/$name.wall"
                 awk '{ print $2 }' "$out/$name.time" >"$out/$name.user"
                 awk '{ print $3 }' "$out/$name.time" >"$out/$name.sys"
@@ -140,20 +150,20 @@ measure() {
     done
 
     local line="$records $cds"
-    for name in romlist floor; do
+    for name in "${programs[@]}"; do
         local rss
-        if [ "$name" = romlist ]; then rss=$(peak_rss "$site" "$prepare" "$romlist"); else rss=$(peak_rss "$site" "$prepare" $floorcmd); fi
+        rss=$(peak_rss "$site" "$prepare" $(command_of "$name" "$site" "$cds"))
         line+=" $(median <"$out/$name.wall") $(mean <"$out/$name.user") $(mean <"$out/$name.sys") $rss"
     done
     echo "$line" >>"$rows"
-    echo "   ${records} x ${cds}: $(echo "$line" | awk '{ printf "romlist %.1f ms, floor %.1f ms, ratio %.3f", $3 * 1000, $7 * 1000, $3 / $7 }')"
+    echo "   ${records} x ${cds}: $(echo "$line" | awk '{ printf "romlist %.1f ms, floor %.1f ms, physical floor %.1f ms; ratios %.3f, %.3f", $3 * 1000, $7 * 1000, $11 * 1000, $3 / $7, $3 / $11 }')"
 }
 
 # --- the runs ------------------------------------------------------------------
 results=$work/results.md
 rows=$work/rows.sizes
 : >"$rows"
-echo "== sites (romlist and floor, $rounds rounds of $base_runs runs each, ten times as many at 2000 records)"
+echo "== sites (romlist and both floors, $rounds rounds of $base_runs runs each, ten times as many at 2000 records)"
 measure 2000 60
 measure 32767 9999
 measure 262144 9999
@@ -168,34 +178,36 @@ measure 65536 4999
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 {
     echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)),"
     echo "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 { print $2 }') under $work; timer: $timer,"
     echo "$rounds rounds of $base_runs runs per program ($((base_runs * 10)) on the typical site); wall is the"
-    echo "median, user and sys the mean."
+    echo "median, user and sys the mean. Ratios are romlist's to the floor's and to the physical floor's."
     echo
-    echo "| records x CDs | program | wall ms | user ms | sys ms | peak RSS MiB | wall ratio |"
-    echo "|---|---|---:|---:|---:|---:|---:|"
-    while read -r r c rw ru rs rm fw fu fs fm; do
-        echo "| $r x $c | romlist | $(ms "$rw") | $(ms "$ru") | $(ms "$rs") | $(mib "$rm") | $(awk -v a="$rw" -v b="$fw" 'BEGIN { printf "%.2f", a / b }') |"
-        echo "| | floor | $(ms "$fw") | $(ms "$fu") | $(ms "$fs") | $(mib "$fm") | |"
+    echo "| records x CDs | program | wall ms | user ms | sys ms | peak RSS MiB | wall ratio | user ratio |"
+    echo "|---|---|---:|---:|---:|---:|---:|---:|"
+    while read -r r c rw ru rs rm fw fu fs fm pw pu ps pm; do
+        echo "| $r x $c | romlist | $(ms "$rw") | $(ms "$ru") | $(ms "$rs") | $(mib "$rm") | | |"
+        echo "| | floor | $(ms "$fw") | $(ms "$fu") | $(ms "$fs") | $(mib "$fm") | $(ratio "$rw" "$fw") | $(ratio "$ru" "$fu") |"
+        echo "| | physical floor | $(ms "$pw") | $(ms "$pu") | $(ms "$ps") | $(mib "$pm") | $(ratio "$rw" "$pw") | $(ratio "$ru" "$pu") |"
     done <"$work/rows.sizes"
     echo
     echo "Growth (wall medians, ms):"
     echo
-    echo "| records x CDs | romlist | floor | romlist / floor |"
-    echo "|---|---:|---:|---:|"
-    while read -r r c rw _ _ _ fw _; do
-        echo "| $r x $c | $(ms "$rw") | $(ms "$fw") | $(awk -v a="$rw" -v b="$fw" 'BEGIN { printf "%.2f", a / b }') |"
+    echo "| records x CDs | romlist | floor | physical floor | romlist / floor | romlist / physical |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    while read -r r c rw _ _ _ fw _ _ _ pw _; do
+        echo "| $r x $c | $(ms "$rw") | $(ms "$fw") | $(ms "$pw") | $(ratio "$rw" "$fw") | $(ratio "$rw" "$pw") |"
     done <"$growth"
     echo
-    awk '{ t[NR] = $3; f[NR] = $7 } END {
-        printf "- doubling the CDs (32768 x 4999 -> 9998): romlist x%.2f, floor x%.2f\n", t[2] / t[1], f[2] / f[1]
-        printf "- doubling the records (32768 -> 65536 x 4999): romlist x%.2f, floor x%.2f\n", t[3] / t[1], f[3] / f[1]
+    awk '{ t[NR] = $3; f[NR] = $7; p[NR] = $11 } END {
+        printf "- doubling the CDs (32768 x 4999 -> 9998): romlist x%.2f, floor x%.2f, physical floor x%.2f\n", t[2] / t[1], f[2] / f[1], p[2] / p[1]
+        printf "- doubling the records (32768 -> 65536 x 4999): romlist x%.2f, floor x%.2f, physical floor x%.2f\n", t[3] / t[1], f[3] / f[1], p[3] / p[1]
     }' "$growth"
-    awk '{ t[NR] = $3; f[NR] = $7 } END {
-        printf "- eight times the records (32767 -> 262144 x 9999): romlist x%.2f, floor x%.2f\n", t[3] / t[2], f[3] / f[2]
+    awk '{ t[NR] = $3; f[NR] = $7; p[NR] = $11 } END {
+        printf "- eight times the records (32767 -> 262144 x 9999): romlist x%.2f, floor x%.2f, physical floor x%.2f\n", t[3] / t[2], f[3] / f[2], p[3] / p[2]
     }' "$work/rows.sizes"
 } >"$results"
 echo

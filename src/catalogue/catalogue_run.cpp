@@ -33,9 +33,9 @@ std::vector<std::int16_t> ReadDatabase(const SiteConfig& site) {
 // Writes the list of one CD, or leaves none when no record is on it.
 void WriteCdList(const SiteConfig& site, int cd, std::span<const std::int32_t> records) {
     Text name = ListFileName(site.ListDir, cd);
-    FileHandle list = CreateList(name);
+    ListFile list = CreateList(name);
     for (std::int32_t record : records) AppendRecordNumber(list, record, name);
-    CloseList(list);
+    CloseList(list, name);
     if (records.empty()) RemoveList(name);
 }
 

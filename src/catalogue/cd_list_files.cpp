@@ -2,19 +2,23 @@
 // creation to removal.
 #include "catalogue/cd_list_files.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "dos/console.h"
 #include "dos/delete_files.h"
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
-#include "dos/number_text.h"
 #include "dos/text_line.h"
 #include "host/lock.h"
 #include "host/names.h"
 
 Text ListFileName(std::string_view listDir, std::int64_t cd) {
-    return JoinText(listDir, "\\cd" + TrimSpacesLeft(DecimalText(cd)) + ".lst");
+    // "\cd", the number's digits (DecimalText without its sign space), ".lst".
+    char leaf[32] = "\\cd";
+    char* end = std::to_chars(leaf + 3, leaf + sizeof leaf - 4, cd).ptr;
+    end = std::copy_n(".lst", 4, end);
+    return JoinText(listDir, std::string_view(leaf, static_cast<std::size_t>(end - leaf)));
 }
 
 void LockListDirectory(std::string_view listDir) {
@@ -45,22 +49,23 @@ Text PurgePattern(std::string_view listDir, int digit) {
     return Text(listDir) + "\\cd" + static_cast<char>('0' + digit) + "*.lst";
 }
 
-FileHandle CreateList(std::string_view name) {
+ListFile CreateList(std::string_view name) {
     OpenOutcome opened = CreateOrEmptyFile(name);
     if (opened.error != 0) ErrorStop(opened.error, name);
-    return opened.handle;
+    return ListFile{TextOutputFile(opened.handle)};
 }
 
-void AppendRecordNumber(FileHandle list, std::int64_t recordNumber, std::string_view name) {
+void AppendRecordNumber(ListFile& list, std::int64_t recordNumber, std::string_view name) {
     // The bare digits, as DecimalText gives them without its sign space.
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, recordNumber).ptr;
-    WriteTextLine(list, std::string_view(digits, static_cast<std::size_t>(end - digits)), name);
+    WriteTextLine(list.text, std::string_view(digits, static_cast<std::size_t>(end - digits)), name);
 }
 
-void CloseList(FileHandle list) {
-    TruncateAtPosition(list);
-    CloseFile(list);
+void CloseList(ListFile& list, std::string_view name) {
+    FlushTextLines(list.text, name);
+    TruncateAtPosition(list.text.handle);
+    CloseFile(list.text.handle);
 }
 
 void RemoveList(std::string_view name) { DeleteFiles(name); }

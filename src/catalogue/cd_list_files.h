@@ -7,6 +7,7 @@
 
 #include "dos/file_handles.h"
 #include "dos/text.h"
+#include "dos/text_line.h"
 
 // ListDir + "\cd" + N + ".lst", nothing added or removed.
 Text ListFileName(std::string_view listDir, std::int64_t cd);
@@ -28,15 +29,24 @@ void PurgeOldLists(std::string_view listDir);
 // The purge's pattern of digit d: ListDir + "\cd" + d + "*.lst", never cut.
 Text PurgePattern(std::string_view listDir, int digit);
 
+// An open list: its lines go to the file in blocks of whole lines, so that
+// a list of a few thousand records takes one write.
+struct ListFile {
+    TextOutputFile text;
+};
+
 // Creates the list empty, or empties an existing one, for writing. A refusal
 // ends the run: 76 missing directory, 75 not writable, 64 bad name, ...
-FileHandle CreateList(std::string_view name);
+ListFile CreateList(std::string_view name);
 
-// Writes the record number's digits, then CR LF; 61 on a short write.
-void AppendRecordNumber(FileHandle list, std::int64_t recordNumber, std::string_view name);
+// Adds the record number's digits, then CR LF; 61 when the lines before it
+// do not fit on the disk.
+void AppendRecordNumber(ListFile& list, std::int64_t recordNumber, std::string_view name);
 
-// Cuts the list at its position and closes it; failures are ignored.
-void CloseList(FileHandle list);
+// Writes the lines not yet written (61 when they do not fit: the list keeps
+// every line before the failing one whole), cuts the list at its position
+// and closes it; failures of the cut and the close are ignored.
+void CloseList(ListFile& list, std::string_view name);
 
 // Deletes the list under its name as formed: 53 when it is gone, 75 when it
 // cannot be deleted.

@@ -57,9 +57,10 @@ int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
             deleted = true;
             continue;
         }
-        if (stopAtRefusal) return error;
         if (refusal == ErrNone) refusal = error;
+        if (stopAtRefusal) break;
     }
+    if (deleted) HostDeletionsDone(directory);
     if (refusal != ErrNone) return refusal;
     return deleted ? ErrNone : ErrFileNotFound;
 }

@@ -9,7 +9,12 @@ namespace {
 
 bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
 
-bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+// "*" or "?" in the name (NUL too, when `orNul`): one pass over its bytes.
+bool HoldsWildcard(std::string_view name, bool orNul = false) {
+    for (const char c : name)
+        if (c == '*' || c == '?' || (orNul && c == '\0')) return true;
+    return false;
+}
 
 // Where the name starts, and what follows its drive.
 std::string_view TakeStart(std::string_view name, DosName& parts) {
@@ -45,6 +50,9 @@ void AddComponent(std::string_view component, DosName& parts) {
 }
 
 void TakeComponents(std::string_view rest, DosName& parts) {
+    // Room for the components of the usual names at once: a name is taken
+    // apart for each file the run touches.
+    parts.components.reserve(8);
     std::size_t at = 0;
     while (at < rest.size()) {
         std::size_t end = at;
@@ -65,7 +73,7 @@ DosName Refused() {
 bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 
 DosName ParseDosName(std::string_view dosName) {
-    if (dosName.empty() || dosName.size() > MaxDosNameLength || HoldsNul(dosName) || HoldsWildcard(dosName)) {
+    if (dosName.empty() || dosName.size() > MaxDosNameLength || HoldsWildcard(dosName, /*orNul=*/true)) {
         return Refused();
     }
     DosName parts;

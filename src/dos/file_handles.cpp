@@ -22,6 +22,7 @@ struct OpenFile {
 std::vector<OpenFile> openFiles;
 
 int readsBeforeEnd = -1;   // the read fault: -1 off
+std::int64_t writeRoom = -1;   // the write fault: -1 off
 
 OpenFile* Lookup(FileHandle handle) {
     if (handle < 1 || static_cast<std::size_t>(handle) > openFiles.size()) return nullptr;
@@ -104,7 +105,13 @@ int WriteHandle(FileHandle handle, const void* data, std::size_t size) {
     OpenFile* file = Lookup(handle);
     if (file == nullptr) return ErrBadFileNumber;
     if (file->access == FileAccess::Read) return ErrAccessDenied;
-    const int error = HostWrite(file->file, data, size);
+    int error = ErrNone;
+    if (writeRoom >= 0 && static_cast<std::int64_t>(size) > writeRoom) {
+        error = ErrDiskFull;
+    } else {
+        if (writeRoom >= 0) writeRoom -= static_cast<std::int64_t>(size);
+        error = HostWrite(file->file, data, size);
+    }
     if (error != ErrNone) {
         file->writtenEnd = -1;
     } else if (file->writtenEnd >= 0) {
@@ -148,3 +155,5 @@ void CloseFile(FileHandle handle) {
 void CloseAllFiles() { openFiles.clear(); }
 
 void SetReadEndFault(int goodReads) { readsBeforeEnd = goodReads < 0 ? -1 : goodReads; }
+
+void SetWriteRoomFault(std::int64_t bytes) { writeRoom = bytes < 0 ? -1 : bytes; }

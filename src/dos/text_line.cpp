@@ -1,6 +1,6 @@
 // Reading and writing text files line by line: CR ends a line read (with one
-// LF after it), 1Ah ends the data for good, and a line written is the text
-// and CR LF handed straight to the file.
+// LF after it), 1Ah ends the data for good, and lines written are the text
+// and CR LF, handed to the file in blocks of whole lines.
 #include "dos/text_line.h"
 
 #include <algorithm>
@@ -57,12 +57,38 @@ Text ReadTextLine(TextInputFile& file, std::string_view name, std::source_locati
     return line;
 }
 
-void WriteTextLine(FileHandle handle, std::string_view text, std::string_view name,
+void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view name,
                    std::source_location where) {
-    // A zero-length write is left out: the empty line is CR LF alone.
-    if (!text.empty()) {
-        if (int error = WriteHandle(handle, text.data(), text.size()); error != 0)
-            ErrorStop(error, name, where);
+    if (file.pending + text.size() + 2 > TextBlockSize) FlushTextLines(file, name, where);
+    if (!file.block) file.block = std::make_unique_for_overwrite<char[]>(TextBlockSize);
+    char* at = std::copy(text.begin(), text.end(), file.block.get() + file.pending);
+    *at++ = CarriageReturn;
+    *at++ = LineFeed;
+    file.pending = static_cast<std::size_t>(at - file.block.get());
+}
+
+void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_location where) {
+    if (file.pending == 0) return;
+    const std::string_view lines(file.block.get(), file.pending);
+    int error = WriteHandle(file.handle, lines.data(), lines.size());
+    if (error != ErrNone) {
+        // The file ends where the write stopped: in a line, or before the
+        // block when the file system refused it whole while single lines
+        // would still fit. From there the lines go one by one, the first
+        // that fails ending the run, so that no line before it is lost or
+        // cut.
+        const LengthOutcome length = FileLength(file.handle);
+        const std::int64_t took = length.length - file.stored;
+        if (length.error == 0 && took >= 0 && took < static_cast<std::int64_t>(lines.size())) {
+            error = ErrNone;
+            for (std::size_t at = static_cast<std::size_t>(took); at < lines.size() && error == ErrNone;) {
+                const std::size_t lineEnd = lines.find(LineFeed, at) + 1;   // every block ends in CR LF
+                error = WriteHandle(file.handle, lines.data() + at, lineEnd - at);
+                at = lineEnd;
+            }
+        }
     }
-    if (int error = WriteHandle(handle, "\r\n", 2); error != 0) ErrorStop(error, name, where);
+    if (error != ErrNone) ErrorStop(error, name, where);
+    file.stored += static_cast<std::int64_t>(lines.size());
+    file.pending = 0;
 }

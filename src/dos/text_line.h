@@ -1,10 +1,13 @@
 // Text files line by line: reading a line ends it at CR (one LF after it is
 // consumed too) and stops for good at the end-of-data mark 1Ah; writing a
-// line is the text and CR LF, two writes, nothing buffered.
+// line is the text and CR LF, gathered with the lines after it into blocks
+// of whole lines, each block one write.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <source_location>
 #include <string_view>
 
@@ -30,7 +33,32 @@ struct TextInputFile {
 Text ReadTextLine(TextInputFile& file, std::string_view name,
                   std::source_location where = std::source_location::current());
 
-// Writes text, then CR LF, as two host writes. 61 when a write stores fewer
-// bytes than given; other refusals end the run with their number.
-void WriteTextLine(FileHandle handle, std::string_view text, std::string_view name,
+// The most bytes of whole lines an output text file holds before they go
+// to the file in one write. Below 64 KiB, whose release makes the C
+// library's allocator tidy all its small blocks, once per file.
+constexpr std::size_t TextBlockSize = 32 * 1024;
+
+// An output text file over a handle just created or emptied, written from
+// its start: the lines not yet in the file, and how many bytes are.
+struct TextOutputFile {
+    explicit TextOutputFile(FileHandle h) : handle(h) {}
+    FileHandle handle;
+    std::unique_ptr<char[]> block;   // TextBlockSize bytes from the first line on
+    std::size_t pending = 0;         // bytes of whole lines in block
+    std::int64_t stored = 0;         // bytes in the file
+};
+
+// Adds text (at most MaxTextLength bytes), then CR LF, to the lines held;
+// first writes those to the file when the line would take them past
+// TextBlockSize.
+void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view name,
                    std::source_location where = std::source_location::current());
+
+// Writes the lines held in one write. When the file takes only part of them
+// (a full disk, a quota, a file-size limit, any failing write), the rest
+// goes line by line, so that the file keeps every line before the failing
+// one whole (that one may be cut), as if each line had been written on its
+// own; the run then ends with 61 for a full disk, else with the number of
+// the refusal.
+void FlushTextLines(TextOutputFile& file, std::string_view name,
+                    std::source_location where = std::source_location::current());

@@ -1,5 +1,5 @@
 // Reading text lines from real files (line ends, the end-of-data mark, the
-// longest line, block boundaries) and writing lines with CR LF.
+// longest line, block boundaries) and writing lines with CR LF in blocks.
 #include <gtest/gtest.h>
 
 #include <source_location>
@@ -10,6 +10,7 @@
 #include "dos/console.h"
 #include "dos/error_stop.h"
 #include "dos/file_handles.h"
+#include "dos/file_handles_testing.h"
 #include "dos/number_text.h"
 #include "dos/text_line.h"
 #include "support/screen_model.h"
@@ -196,14 +197,17 @@ TEST_F(TextLineTest, TheErrorStopNamesTheCallSite) {
 
 class WriteTextLineTest : public TextLineTest {
 protected:
-    FileHandle Create(const std::string& name) {
+    TextOutputFile Create(const std::string& name) {
         OpenOutcome created = CreateOrEmptyFile(PathOf(name));
         EXPECT_EQ(created.error, 0);
-        return created.handle;
+        return TextOutputFile(created.handle);
     }
-    static int ErrorOf(FileHandle handle, std::string_view text) {
+    // The error number a run ends with when these lines are written and
+    // flushed, 0 when none.
+    static int ErrorOf(TextOutputFile& file, const std::vector<std::string>& lines) {
         try {
-            WriteTextLine(handle, text, "list");
+            for (const std::string& line : lines) WriteTextLine(file, line, "list");
+            FlushTextLines(file, "list");
         } catch (const RunEnded& end) {
             return end.errorNumber;
         }
@@ -212,51 +216,111 @@ protected:
 };
 
 TEST_F(WriteTextLineTest, RecordNumbersBecomeDigitsAndCrLf) {
-    FileHandle handle = Create("cd1.lst");
+    TextOutputFile file = Create("cd1.lst");
     for (std::int64_t record : {3, 17})
-        WriteTextLine(handle, TrimSetRight(TrimSetLeft(DecimalText(record), " "), " "), "cd1.lst");
-    CloseFile(handle);
+        WriteTextLine(file, TrimSetRight(TrimSetLeft(DecimalText(record), " "), " "), "cd1.lst");
+    FlushTextLines(file, "cd1.lst");
+    CloseFile(file.handle);
     EXPECT_EQ(site_.ReadFile("cd1.lst"), "\x33\x0D\x0A\x31\x37\x0D\x0A");
 }
 
-TEST_F(WriteTextLineTest, EveryLineIsInTheFileAtOnce) {
-    FileHandle handle = Create("lines.txt");
-    WriteTextLine(handle, "", "lines.txt");
-    EXPECT_EQ(site_.ReadFile("lines.txt"), "\r\n");
-    WriteTextLine(handle, "a\0\x1A\r\xff"s, "lines.txt");
-    EXPECT_EQ(site_.ReadFile("lines.txt"), "\r\na\0\x1A\r\xff\r\n"s);
-    WriteTextLine(handle, std::string(MaxTextLength, 'w'), "lines.txt");
-    EXPECT_EQ(site_.ReadFile("lines.txt"), "\r\na\0\x1A\r\xff\r\n"s + std::string(MaxTextLength, 'w') + "\r\n");
-    CloseFile(handle);
-    EXPECT_EQ(site_.ReadFile("lines.txt").size(), 2 + 7 + MaxTextLength + 2);
+TEST_F(WriteTextLineTest, LinesGoToTheFileInBlocksOfWholeLines) {
+    TextOutputFile file = Create("lines.txt");
+    const std::string lines = "\r\na\0\x1A\r\xff\r\n"s + std::string(MaxTextLength, 'w') + "\r\n";
+    WriteTextLine(file, "", "lines.txt");
+    WriteTextLine(file, "a\0\x1A\r\xff"s, "lines.txt");
+    WriteTextLine(file, std::string(MaxTextLength, 'w'), "lines.txt");
+    EXPECT_EQ(site_.ReadFile("lines.txt"), "");
+    FlushTextLines(file, "lines.txt");
+    EXPECT_EQ(site_.ReadFile("lines.txt"), lines);
+
+    // Past a block, the file holds whole lines only, a block at a time.
+    std::string more;
+    for (int i = 0; more.size() <= TextBlockSize; ++i) {
+        const std::string line = std::to_string(1000000 + i * 7);
+        WriteTextLine(file, line, "lines.txt");
+        more += line + "\r\n";
+    }
+    const std::string inFile = site_.ReadFile("lines.txt");
+    EXPECT_EQ(inFile.substr(0, lines.size()), lines);
+    const std::string blocked = inFile.substr(lines.size());
+    EXPECT_GT(blocked.size(), TextBlockSize - 10);
+    EXPECT_LE(blocked.size(), TextBlockSize);
+    EXPECT_EQ(blocked, more.substr(0, blocked.size()));
+    EXPECT_EQ(blocked.substr(blocked.size() - 2), "\r\n");
+    FlushTextLines(file, "lines.txt");
+    CloseFile(file.handle);
+    EXPECT_EQ(site_.ReadFile("lines.txt"), lines + more);
 
     // Nothing written, nothing in the file: no end-of-data mark at close.
-    CloseFile(Create("empty.lst"));
+    TextOutputFile empty = Create("empty.lst");
+    FlushTextLines(empty, "empty.lst");
+    CloseFile(empty.handle);
     EXPECT_EQ(site_.ReadFile("empty.lst"), "");
 }
 
 TEST_F(WriteTextLineTest, AFullDiskIsError61AndARefusedWriteItsNumber) {
-    OpenOutcome full = OpenExistingFile("/dev/full", FileAccess::Write);
-    ASSERT_EQ(full.error, 0);
-    EXPECT_EQ(ErrorOf(full.handle, "3"), 61);
-    full = OpenExistingFile("/dev/full", FileAccess::Write);
-    ASSERT_EQ(full.error, 0);
-    EXPECT_EQ(ErrorOf(full.handle, ""), 61);
+    for (const std::vector<std::string>& lines : {std::vector<std::string>{"3"}, std::vector<std::string>{""}}) {
+        OpenOutcome full = OpenExistingFile("/dev/full", FileAccess::Write);
+        ASSERT_EQ(full.error, 0);
+        TextOutputFile file(full.handle);
+        EXPECT_EQ(ErrorOf(file, lines), 61);
+    }
 
     site_.WriteFile("readonly.txt", "");
     OpenOutcome reading = OpenExistingFile(PathOf("readonly.txt"), FileAccess::Read);
     ASSERT_EQ(reading.error, 0);
     const int refused = WriteHandle(reading.handle, "x", 1);
     ASSERT_NE(refused, 0);
+    TextOutputFile file(reading.handle);
+    WriteTextLine(file, "3", "readonly.txt");
     const std::source_location where = std::source_location::current();
     try {
-        WriteTextLine(reading.handle, "3", "readonly.txt", where);
+        FlushTextLines(file, "readonly.txt", where);
         ADD_FAILURE() << "the write went on";
     } catch (const RunEnded& end) {
         EXPECT_EQ(end.errorNumber, refused);
         EXPECT_EQ(end.codePosition, CodePositionOf(where));
     }
     EXPECT_EQ(site_.ReadFile("readonly.txt"), "");
+}
+
+// A disk that refuses a write it cannot hold whole: the block's lines then
+// go one by one, and the file keeps every line that fits.
+TEST_F(WriteTextLineTest, ABlockRefusedWholeStillLeavesEveryLineThatFits) {
+    struct Case {
+        const char* what;
+        std::int64_t room;
+        std::size_t wholeLines;   // of the nine-byte lines below
+    };
+    const Case cases[] = {
+        {"no room", 0, 0}, {"room for part of the first line", 5, 0}, {"room for four lines exactly", 36, 4},
+        {"room for four lines and a part", 40, 4},
+    };
+    std::vector<std::string> lines;
+    std::string bytes;
+    for (int i = 0; i < 20; ++i) {
+        lines.push_back(std::to_string(1000000 + i));
+        bytes += lines.back() + "\r\n";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextOutputFile file = Create("cd2.lst");
+        SetWriteRoomFault(c.room);
+        const int error = ErrorOf(file, lines);
+        SetWriteRoomFault(-1);
+        CloseFile(file.handle);
+        EXPECT_EQ(error, 61);
+        EXPECT_EQ(site_.ReadFile("cd2.lst"), bytes.substr(0, 9 * c.wholeLines));
+    }
+    // With room for all, the block goes whole.
+    TextOutputFile file = Create("cd3.lst");
+    SetWriteRoomFault(static_cast<std::int64_t>(bytes.size()));
+    const int error = ErrorOf(file, lines);
+    SetWriteRoomFault(-1);
+    CloseFile(file.handle);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(site_.ReadFile("cd3.lst"), bytes);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ bool HeldDirectory::StillAtItsPath() {
 }
 
 bool HeldDirectory::ListingCurrent() const {
-    return listed_ && !recent_ && SameTime(modified_, seen_.st_mtim) && SameTime(changed_, seen_.st_ctim);
+    return listed_ && !recent_ && !removalsPending_ && SameTime(modified_, seen_.st_mtim) && SameTime(changed_, seen_.st_ctim);
 }
 
 bool HeldDirectory::ReadListing() {
@@ -100,6 +100,7 @@ void HeldDirectory::RecordOwnChange() {
     modified_ = st.st_mtim;
     changed_ = st.st_ctim;
     recent_ = false;
+    removalsPending_ = false;
 }
 
 void HeldDirectory::NoteCreated(const std::string& leaf) {
@@ -114,7 +115,7 @@ void HeldDirectory::NoteCreated(const std::string& leaf) {
         }
     }
     if (!listed) entries_.emplace(folded, ListedEntry{leaf, HostEntryKind::File, nextOrder_++});
-    RecordOwnChange();
+    if (!removalsPending_) RecordOwnChange();
 }
 
 void HeldDirectory::NoteRemoved(const std::string& leaf) {
@@ -126,7 +127,13 @@ void HeldDirectory::NoteRemoved(const std::string& leaf) {
             break;
         }
     }
-    RecordOwnChange();
+    // The times are taken once for a run of deletions: between two of them
+    // nothing is looked up in the listing.
+    removalsPending_ = true;
+}
+
+void HeldDirectory::NoteRemovalsDone() {
+    if (removalsPending_) RecordOwnChange();
 }
 
 HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count) {
@@ -171,6 +178,10 @@ void NoteOwnCreate(const HostName& name) {
 
 void NoteOwnRemoval(const HostName& name) {
     if (HeldDirectory* dir = HeldDirectoryOf(name.directory)) dir->NoteRemoved(name.leaf);
+}
+
+void NoteOwnRemovalsDone(const HostName& directory) {
+    if (HeldDirectory* dir = HeldDirectoryOf(directory.directory)) dir->NoteRemovalsDone();
 }
 
 void HostForgetNames() { held.clear(); }

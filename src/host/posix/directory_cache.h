@@ -12,7 +12,9 @@
 //   time moved, and at its next use when it was read so soon after a change
 //   that a further change could carry the same times;
 // - the program's own creates and deletes (NoteOwnCreate, NoteOwnRemoval)
-//   keep it current without a read.
+//   keep it current without a read; after a create its times are taken at
+//   once, after deletions when the last of them is done
+//   (NoteOwnRemovalsDone), and until then the listing is not trusted.
 #pragma once
 
 #include <sys/stat.h>
@@ -64,6 +66,8 @@ public:
     // The program's own create (a regular file) and removal of `leaf`.
     void NoteCreated(const std::string& leaf);
     void NoteRemoved(const std::string& leaf);
+    // The deletions noted since the last own change are done.
+    void NoteRemovalsDone();
 
 private:
     bool ListingCurrent() const;
@@ -89,6 +93,8 @@ private:
     // Read so soon after the directory changed that a further change could
     // carry the same times: read again at its next use.
     bool recent_ = false;
+    // Own deletions noted whose times are not yet taken.
+    bool removalsPending_ = false;
     Listing entries_;
     std::uint64_t nextOrder_ = 0;
 };
@@ -114,3 +120,5 @@ int HeldDescriptor(HostDirectoryToken token);
 // removal of an entry, taken into the listing of the name's directory.
 void NoteOwnCreate(const HostName& name);
 void NoteOwnRemoval(const HostName& name);
+// The end of a run of own deletions in `directory` (from HostDirectoryOf).
+void NoteOwnRemovalsDone(const HostName& directory);

@@ -212,6 +212,8 @@ int HostDelete(const HostName& name) {
     return ErrNone;
 }
 
+void HostDeletionsDone(const HostName& directory) { NoteOwnRemovalsDone(directory); }
+
 int HostEntryKindOf(const HostName& name, HostEntryKind* kind) {
     const At at = AtOf(name);
     struct stat st;

@@ -288,6 +288,8 @@ TEST_F(HostNamesTest, OwnCreatesAndDeletesKeepTheCacheCurrent) {
     EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\CD2.LST"), "<C>/Site/Lists/cd2.lst");
     EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/CD1.LST");
 
+    // The deletion keeps the listing trusted: no read for the names after it.
+    const int reads = HostListingReads();
     ASSERT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\CD1.LST", true), 0);
     EXPECT_FALSE(root.Exists("Site/Lists/CD1.LST"));
     std::vector<HostEntry> entries;
@@ -296,6 +298,7 @@ TEST_F(HostNamesTest, OwnCreatesAndDeletesKeepTheCacheCurrent) {
     EXPECT_EQ(entries[0].name, "cd2.lst");
     EXPECT_EQ(entries[0].kind, HostEntryKind::File);
     EXPECT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/cd1.lst");
+    EXPECT_EQ(HostListingReads(), reads);
     EXPECT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\CD1.LST", true), ErrFileNotFound);
 }
 
@@ -402,17 +405,24 @@ TEST_F(HostNamesTest, ListingsGiveEachEntryThatPassesTheFilterOnce) {
 // after the listing was read (the directory had just changed, as a fresh
 // site's has) and after the program's own change made the listing trusted.
 TEST_F(HostNamesTest, ChangesByAnotherProcessBetweenTwoNamesAreSeen) {
-    for (bool afterOwnChange : {false, true}) {
-        SCOPED_TRACE(afterOwnChange ? "after an own change" : "after a read");
+    enum class Before { Read, OwnCreate, OwnDeletions };
+    for (Before before : {Before::Read, Before::OwnCreate, Before::OwnDeletions}) {
+        SCOPED_TRACE(before == Before::Read ? "after a read" : before == Before::OwnCreate ? "after an own create"
+                                                                                           : "after own deletions");
         HostForgetNames();
         std::filesystem::remove_all(root.Path("Site/Lists"));
         root.MakeDir("Site/Lists");
         root.WriteFile("Site/Lists/CD1.LST", "l");
+        for (const char* name : {"X1.TMP", "X2.TMP"}) root.WriteFile(std::string("Site/Lists/") + name, "x");
         ASSERT_EQ(Mapped("C:\\SITE\\LISTS\\cd1.lst"), "<C>/Site/Lists/CD1.LST");
-        if (afterOwnChange) {
+        if (before == Before::OwnCreate) {
             OpenOutcome own = CreateOrEmptyFile("C:\\SITE\\LISTS\\cd5.lst");
             ASSERT_EQ(own.error, 0);
             CloseFile(own.handle);
+        }
+        if (before == Before::OwnDeletions) {
+            ASSERT_EQ(DeleteMatchingFiles("C:\\SITE\\LISTS\\x*.tmp", true), 0);
+            ASSERT_FALSE(root.Exists("Site/Lists/X2.TMP"));
         }
         const int status = RunInChild([this] {
             root.WriteFile("Site/Lists/Cd2.Lst", "2");

@@ -1,0 +1,142 @@
+// What both floor programs share: the purge, the snapshot of every record's
+// CdNumber, the grouping by CD and the progress line, each done the least
+// way found here. They differ only in how a list's lines are written.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace floor_parts {
+
+constexpr std::size_t RecordLength = 4096;
+constexpr std::size_t CdNumberOffset = 1272;
+constexpr std::size_t ChunkRecords = 64;
+
+inline void Out(std::string_view text) { (void)!::write(STDOUT_FILENO, text.data(), text.size()); }
+
+// cd1*.lst to cd9*.lst, ignoring case.
+inline bool IsOldList(const char* name) {
+    const std::string_view n = name;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (n.size() < 7 || lower(n[0]) != 'c' || lower(n[1]) != 'd' || n[2] < '1' || n[2] > '9') return false;
+    const std::string_view tail = n.substr(n.size() - 4);
+    return tail[0] == '.' && lower(tail[1]) == 'l' && lower(tail[2]) == 's' && lower(tail[3]) == 't';
+}
+
+// The purge: one scan, then one unlink per old list (unlinking during the
+// scan costs ext4 more).
+inline void PurgeOldLists(const char* listDir) {
+    DIR* dir = ::opendir(listDir);
+    if (dir == nullptr) return;
+    const int dirFd = ::dirfd(dir);
+    std::vector<std::string> old;
+    while (const dirent* entry = ::readdir(dir)) {
+        if ((entry->d_type == DT_REG || entry->d_type == DT_LNK) && IsOldList(entry->d_name))
+            old.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : old) ::unlinkat(dirFd, name.c_str(), 0);
+    ::closedir(dir);
+}
+
+// The snapshot: the CdNumber of every record, read in 256 KiB chunks, which
+// costs less here than a two-byte read per record (see romlist_microbench,
+// BM_RawChunkedRead against BM_RawPreadPerRecord).
+inline std::vector<std::int16_t> ReadCdNumbers(const char* database) {
+    std::vector<std::int16_t> cdOf;
+    const int db = ::open(database, O_RDONLY | O_CLOEXEC);
+    if (db < 0) return cdOf;
+    struct stat st;
+    ::fstat(db, &st);
+    cdOf.resize(static_cast<std::size_t>(st.st_size / RecordLength));
+    // On a page boundary, as romlist's: the kernel copies into a buffer off
+    // a cache line at a fraction of its speed.
+    struct alignas(4096) Chunk {
+        unsigned char bytes[ChunkRecords * RecordLength];
+    };
+    const auto aligned = std::make_unique_for_overwrite<Chunk>();
+    const std::span<unsigned char> chunk(aligned->bytes);
+    std::size_t record = 0;
+    for (off_t at = 0; record < cdOf.size(); at += static_cast<off_t>(chunk.size())) {
+        const ssize_t got = ::pread(db, chunk.data(), chunk.size(), at);
+        if (got <= 0) break;
+        for (std::size_t i = 0; i + RecordLength <= static_cast<std::size_t>(got) && record < cdOf.size();
+             i += RecordLength) {
+            cdOf[record++] = static_cast<std::int16_t>(chunk[i + CdNumberOffset] | (chunk[i + CdNumberOffset + 1] << 8));
+        }
+    }
+    ::close(db);
+    return cdOf;
+}
+
+// Grouping by CD, a counting sort: the record numbers of CD c are
+// records[start[c] .. start[c + 1]), ascending.
+struct Groups {
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> records;
+};
+
+inline Groups GroupByCd(const std::vector<std::int16_t>& cdOf, int cds) {
+    Groups g;
+    g.start.assign(static_cast<std::size_t>(cds) + 2, 0);
+    for (std::int16_t cd : cdOf)
+        if (cd >= 1 && cd <= cds) ++g.start[static_cast<std::size_t>(cd) + 1];
+    for (std::size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
+    g.records.resize(g.start.back());
+    std::vector<std::uint32_t> fill(g.start.begin(), g.start.end() - 1);
+    for (std::size_t i = 0; i < cdOf.size(); ++i) {
+        const std::int16_t cd = cdOf[i];
+        if (cd >= 1 && cd <= cds) g.records[fill[static_cast<std::size_t>(cd)]++] = static_cast<std::uint32_t>(i + 1);
+    }
+    return g;
+}
+
+// Writes the progress line of `cd` and gives its list's path.
+inline std::string ShowProgressAndName(const std::string& listDir, int cd) {
+    char line[48] = "Processing Offline CD # ";
+    char* end = std::to_chars(line + 24, line + sizeof line, cd).ptr;
+    *end++ = ' ';
+    *end++ = '\n';
+    Out(std::string_view(line, static_cast<std::size_t>(end - line)));
+    std::string path = listDir + "cd";
+    path += std::string_view(line + 24, static_cast<std::size_t>(end - 2 - (line + 24)));
+    path += ".lst";
+    return path;
+}
+
+// Runs a whole floor: argv is FAREA.DAT LISTDIR CDS; `writeList` writes
+// the record numbers to the open list.
+template <typename WriteList>
+int RunFloor(int argc, char** argv, const char* usage, WriteList writeList) {
+    if (argc != 4) {
+        Out(usage);
+        return 2;
+    }
+    const std::string listDir = std::string(argv[2]) + "/";
+    const int cds = std::atoi(argv[3]);
+    PurgeOldLists(argv[2]);
+    const Groups groups = GroupByCd(ReadCdNumbers(argv[1]), cds);
+    for (int cd = 1; cd <= cds; ++cd) {
+        const std::string path = ShowProgressAndName(listDir, cd);
+        const int list = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const std::uint32_t first = groups.start[static_cast<std::size_t>(cd)];
+        const std::uint32_t last = groups.start[static_cast<std::size_t>(cd) + 1];
+        writeList(list, std::span<const std::uint32_t>(groups.records.data() + first, last - first));
+        ::close(list);
+        if (first == last) ::unlink(path.c_str());
+    }
+    Out("\n\n\nFinished!\n");
+    return 0;
+}
+
+}  // namespace floor_parts
