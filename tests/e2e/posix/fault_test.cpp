@@ -527,7 +527,7 @@ ProgramRun SignalAfter(std::chrono::microseconds delay, int signalNumber) {
 // The break request at moments spread over a whole run, the start-up, the
 // purge and the read of the database included.
 TEST(Faults, BreakRequestAtAnyMomentKeepsEarlierListsWhole) {
-    const LongRun run = MakeLongRun(40, 12000, 600);
+    const LongRun run = MakeLongRun(400, 12000, 600);
     TestSite site;
     run.MakeSite(site);
     const Fingerprint database = FingerprintOf(site, DatabasePath);
@@ -553,7 +553,7 @@ TEST(Faults, BreakRequestAtAnyMomentKeepsEarlierListsWhole) {
 // is unchanged and every list on disk is whole lines, except that the one
 // being written may stop anywhere.
 TEST(Faults, KilledMidRunLeavesWholeLinesAndTheDatabaseUnchanged) {
-    const LongRun run = MakeLongRun(40, 12000, 600);
+    const LongRun run = MakeLongRun(400, 12000, 600);
     TestSite site;
     run.MakeSite(site);
     const Fingerprint database = FingerprintOf(site, DatabasePath);
