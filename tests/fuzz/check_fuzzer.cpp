@@ -75,25 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!RunStaysInSite(root, input.cfg)) return -1;   // not run, not kept
 
     const TreeSnapshot before = SnapshotTree(root, true);
-    HostForgetNames();
-    ResetStoreForTests();
-    ClearPendingArithmeticError();
+    ResetProgramState();
     const int predicted = CheckWithoutItsLines();
     if (SnapshotTree(root, true) != before) SiteBroken("the check changes nothing in the site", input);
 
     const std::set<std::string> plan = PurgePlan(root);
     const TreeSnapshot untimed = SnapshotTree(root, false);
-    HostForgetNames();
-    ResetStoreForTests();
-    ClearPendingArithmeticError();
-    SetConsoleBackEnd(&console);
-    int status = -1;
-    try {
-        RunCatalogue();
-    } catch (const RunEnded& end) {
-        status = end.exitStatus;
-    }
-    SetConsoleBackEnd(nullptr);
+    const int status = RunInProcess(console);
     const std::string detail = "check " + std::to_string(predicted) + ", run " + std::to_string(status) +
                                "\nconsole:\n" + console.text;
     if (predicted != status) SiteBroken("the check predicts the run's exit status", input, detail);

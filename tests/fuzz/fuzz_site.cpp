@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "catalogue/catalogue_run.h"
 #include "catalogue/site_config.h"
+#include "dos/console.h"
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
 #include "filearea/file_area_record.h"
+#include "filearea/file_area_store_testing.h"
 #include "fuzz_scratch.h"
 #include "host/names.h"
+#include "host/names_testing.h"
 #include "plain_config.h"
 
 namespace fs = std::filesystem;
@@ -164,4 +168,23 @@ void SiteBroken(const char* what, const FuzzSite& site, const std::string& detai
                  kinds[static_cast<int>(site.databaseKind)], site.database.size(),
                  site.listDirectory ? "exists" : "missing");
     std::abort();
+}
+
+void ResetProgramState() {
+    HostForgetNames();
+    ResetStoreForTests();
+    ClearPendingArithmeticError();
+}
+
+int RunInProcess(TranscriptConsole& console) {
+    ResetProgramState();
+    SetConsoleBackEnd(&console);
+    int status = -1;
+    try {
+        RunCatalogue();
+    } catch (const RunEnded& end) {
+        status = end.exitStatus;
+    }
+    SetConsoleBackEnd(nullptr);
+    return status;
 }

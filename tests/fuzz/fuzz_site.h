@@ -76,5 +76,13 @@ public:
     std::string text;
 };
 
+// The program's state as a fresh process has it: no names held, the store
+// closed, no pending arithmetic error.
+void ResetProgramState();
+
+// One run in-process from a fresh state, its console on `console`; the
+// exit status it ends with.
+int RunInProcess(TranscriptConsole& console);
+
 // Prints the broken property and the input's site, then aborts.
 [[noreturn]] void SiteBroken(const char* what, const FuzzSite& site, const std::string& detail = {});

@@ -197,17 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<ExpectedRun> expected = ModelRun(input, root);
     if (!expected) SiteBroken("the model finds its way in the site", input);
 
-    HostForgetNames();
-    ResetStoreForTests();
-    ClearPendingArithmeticError();
-    SetConsoleBackEnd(&console);
-    int status = -1;
-    try {
-        RunCatalogue();
-    } catch (const RunEnded& end) {
-        status = end.exitStatus;
-    }
-    SetConsoleBackEnd(nullptr);
+    const int status = RunInProcess(console);
 
     const std::string detail = "expected status " + std::to_string(expected->status) + ", got " +
                                std::to_string(status) + "\nconsole:\n" + console.text;
