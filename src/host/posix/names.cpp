@@ -29,6 +29,16 @@ void Append(std::string& path, std::string_view component) {
     path += component;
 }
 
+// `directory` and `leaf` joined, in one allocation: a name is mapped for
+// every file the run touches.
+std::string Joined(std::string_view directory, std::string_view leaf) {
+    std::string path;
+    path.reserve(directory.size() + 1 + leaf.size());
+    path.assign(directory);
+    Append(path, leaf);
+    return path;
+}
+
 // What names a component: its exact spellings, the winning one first (its
 // bytes, then for bytes from 80h up their UTF-8), and else the entries that
 // are it ignoring letter case (ASCII letters; for bytes from 80h up also
@@ -104,8 +114,7 @@ struct DirectoryOnTheWay {
     bool searchable = true;
 
     bool Holds(std::string_view spelling) {
-        std::string entry = path;
-        Append(entry, spelling);
+        const std::string entry = Joined(path, spelling);
         struct stat st;
         if (::lstat(entry.c_str(), &st) == 0) return true;
         if (errno != ENOENT && errno != ENAMETOOLONG) searchable = false;
@@ -195,8 +204,7 @@ HostName HostNameOf(const DosName& name) {
         }
     }
     mapped.leaf = found ? std::move(*found) : leaf;
-    mapped.path = dir->Path();
-    Append(mapped.path, mapped.leaf);
+    mapped.path = Joined(dir->Path(), mapped.leaf);
     mapped.directory = dir->Token();
     return mapped;
 }
@@ -216,8 +224,7 @@ HostName HostDirectoryOf(const DosName& directory) {
 
 HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     HostName name;
-    name.path = directory.path;
-    Append(name.path, entryName);
+    name.path = Joined(directory.path, entryName);
     name.directory = directory.directory;
     name.leaf = std::string(entryName);
     return name;
