@@ -70,8 +70,6 @@ DosName Refused() {
 
 }  // namespace
 
-bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
-
 DosName ParseDosName(std::string_view dosName) {
     if (dosName.empty() || dosName.size() > MaxDosNameLength || HoldsWildcard(dosName, /*orNul=*/true)) {
         return Refused();

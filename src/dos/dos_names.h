@@ -26,4 +26,4 @@ struct DosPattern {
 };
 DosPattern ParseDosPattern(std::string_view dosPattern);
 
-bool IsDosSeparator(char c);
+constexpr bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
