@@ -49,7 +49,9 @@ bool ReadEndsHere() {
 }  // namespace
 
 HostName HostNameOfDos(std::string_view dosName) {
-    const DosName parts = ParseDosName(dosName);
+    // Taken apart into the same parts every time, whose storage is kept.
+    static DosName parts;
+    ParseDosNameInto(dosName, parts);
     if (parts.error != 0) {
         HostName refused;
         refused.error = parts.error;
