@@ -182,19 +182,29 @@ bool DriveWithoutRoot(const DosName& name) { return name.start == DosStart::Driv
 }  // namespace
 
 HostName HostNameOf(const DosName& name) {
-    if (name.error != 0) return Refused(name.error);
-    if (DriveWithoutRoot(name)) return Refused(ErrDriveNotAvailable);
-    const std::size_t count = name.components.size();
     HostName mapped;
+    HostNameOf(name, &mapped);
+    return mapped;
+}
+
+void HostNameOf(const DosName& name, HostName* mapped) {
+    mapped->error = name.error != 0 ? name.error : DriveWithoutRoot(name) ? ErrDriveNotAvailable : ErrNone;
+    mapped->directory = HostDirectoryToken::None;
+    mapped->leaf.clear();
+    if (mapped->error != ErrNone) {
+        mapped->path.clear();
+        return;
+    }
+    const std::size_t count = name.components.size();
     if (count == 0) {
-        mapped.path = BaseOf(name);
-        return mapped;
+        mapped->path = BaseOf(name);
+        return;
     }
     const std::string& leaf = name.components.back();
     HeldDirectory* dir = DirectoryOf(name, count - 1);
     if (dir == nullptr) {
-        Walk(name, count, &mapped.path);
-        return mapped;
+        Walk(name, count, &mapped->path);
+        return;
     }
     std::optional<std::string> found;
     if (leaf != "." && leaf != "..") {
@@ -203,10 +213,11 @@ HostName HostNameOf(const DosName& name) {
             found = FindComponent(listed, ComponentMatch(leaf));
         }
     }
-    mapped.leaf = found ? std::move(*found) : leaf;
-    mapped.path = Joined(dir->Path(), mapped.leaf);
-    mapped.directory = dir->Token();
-    return mapped;
+    mapped->leaf.assign(found ? *found : leaf);
+    mapped->path.reserve(dir->Path().size() + 1 + mapped->leaf.size());
+    mapped->path.assign(dir->Path());
+    Append(mapped->path, mapped->leaf);
+    mapped->directory = dir->Token();
 }
 
 HostName HostDirectoryOf(const DosName& directory) {
@@ -224,10 +235,17 @@ HostName HostDirectoryOf(const DosName& directory) {
 
 HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     HostName name;
-    name.path = Joined(directory.path, entryName);
-    name.directory = directory.directory;
-    name.leaf = std::string(entryName);
+    name.path.reserve(directory.path.size() + 1 + entryName.size());
+    HostNameIn(directory, entryName, &name);
     return name;
+}
+
+void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name) {
+    name->error = 0;
+    name->path.assign(directory.path);
+    Append(name->path, entryName);
+    name->directory = directory.directory;
+    name->leaf.assign(entryName);
 }
 
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {
