@@ -46,8 +46,9 @@ int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
 
     int refusal = ErrNone;
     bool deleted = false;
+    HostName name;
     for (const HostEntry& entry : matches) {
-        const HostName name = HostNameIn(directory, entry.name);
+        HostNameIn(directory, entry.name, &name);
         // A read-only file is never deleted. An entry that has gone or
         // stopped being a file meanwhile is passed over.
         int error = HostMayWrite(name);

@@ -24,10 +24,15 @@ std::string_view TakeStart(std::string_view name, DosName& parts) {
         parts.start = DosStart::Drive;
         parts.drive = (first >= 'a') ? static_cast<char>(first - 'a' + 'A') : first;
         std::optional<std::string> root = HostEnvironmentVariable(std::string("DOS_DRIVE_") + parts.drive);
-        if (root && !root->empty()) parts.driveRoot = std::move(root);
+        if (root && !root->empty()) {
+            parts.driveRoot = std::move(root);
+        } else {
+            parts.driveRoot.reset();
+        }
         return name.substr(2);
     }
     parts.start = IsDosSeparator(first) ? DosStart::Root : DosStart::CurrentDirectory;
+    parts.driveRoot.reset();
     return name;
 }
 
@@ -70,15 +75,24 @@ DosName Refused() {
 
 }  // namespace
 
-bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
-
 DosName ParseDosName(std::string_view dosName) {
-    if (dosName.empty() || dosName.size() > MaxDosNameLength || HoldsWildcard(dosName, /*orNul=*/true)) {
-        return Refused();
-    }
     DosName parts;
-    TakeComponents(TakeStart(dosName, parts), parts);
+    ParseDosNameInto(dosName, parts);
     return parts;
+}
+
+void ParseDosNameInto(std::string_view dosName, DosName& parts) {
+    parts.components.clear();
+    if (dosName.empty() || dosName.size() > MaxDosNameLength || HoldsWildcard(dosName, /*orNul=*/true)) {
+        parts.error = ErrBadFileName;
+        parts.start = DosStart::CurrentDirectory;
+        parts.drive = 0;
+        parts.driveRoot.reset();
+        return;
+    }
+    parts.error = 0;
+    parts.drive = 0;
+    TakeComponents(TakeStart(dosName, parts), parts);
 }
 
 DosPattern ParseDosPattern(std::string_view dosPattern) {

@@ -15,6 +15,9 @@ constexpr std::size_t MaxDosNameLength = 255;
 // Refuses (64), before any host call, an empty name, one holding "*", "?"
 // or NUL, and one longer than MaxDosNameLength: a name is never cut.
 DosName ParseDosName(std::string_view dosName);
+// The same, into `parts`, whose storage is kept for the next name: for the
+// names the run takes apart one after another.
+void ParseDosNameInto(std::string_view dosName, DosName& parts);
 
 // A pattern: its directory part as a DosName (the same refusals, applied to
 // the directory part; a drive alone or "\" is the directory) and the last
@@ -26,4 +29,4 @@ struct DosPattern {
 };
 DosPattern ParseDosPattern(std::string_view dosPattern);
 
-bool IsDosSeparator(char c);
+constexpr bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }

@@ -48,18 +48,23 @@ bool ReadEndsHere() {
 
 }  // namespace
 
-HostName HostNameOfDos(std::string_view dosName) {
-    const DosName parts = ParseDosName(dosName);
+const HostName& HostNameOfDos(std::string_view dosName) {
+    // Taken apart and mapped into the same parts and name every time, whose
+    // storage is kept.
+    static DosName parts;
+    static HostName name;
+    ParseDosNameInto(dosName, parts);
     if (parts.error != 0) {
-        HostName refused;
-        refused.error = parts.error;
-        return refused;
+        name = HostName{};
+        name.error = parts.error;
+    } else {
+        HostNameOf(parts, &name);
     }
-    return HostNameOf(parts);
+    return name;
 }
 
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
-    const HostName name = HostNameOfDos(dosName);
+    const HostName& name = HostNameOfDos(dosName);
     if (name.error != 0) return OpenOutcome{0, name.error};
     HostFile file;
     if (const int error = HostOpenExisting(name, access, &file); error != 0) return OpenOutcome{0, error};
@@ -67,7 +72,7 @@ OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
 }
 
 OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
-    const HostName name = HostNameOfDos(dosName);
+    const HostName& name = HostNameOfDos(dosName);
     if (name.error != 0) return OpenOutcome{0, name.error};
     HostFile file;
     if (const int error = HostCreateOrEmpty(name, &file); error != 0) return OpenOutcome{0, error};
@@ -77,7 +82,7 @@ OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
 }
 
 int CreateEmptyFile(std::string_view dosName) {
-    const HostName name = HostNameOfDos(dosName);
+    const HostName& name = HostNameOfDos(dosName);
     if (name.error != 0) return name.error;
     return HostCreateExclusive(name);
 }

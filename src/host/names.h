@@ -37,6 +37,9 @@ struct HostName {
 // A file's (or directory's) name: every component resolved as the host does.
 // A name refused by its parse keeps its error.
 HostName HostNameOf(const DosName& name);
+// The same, into `mapped`, whose storage is kept: for the names the run maps
+// one after another.
+void HostNameOf(const DosName& name, HostName* mapped);
 
 // A directory, for its listing and the entries in it: the directory itself,
 // not one of its entries, is what `directory` holds when given.
@@ -45,6 +48,9 @@ HostName HostDirectoryOf(const DosName& directory);
 // An entry of a listing of `directory` (from HostDirectoryOf), by the name
 // the listing gave.
 HostName HostNameIn(const HostName& directory, std::string_view entryName);
+// The same, into `name`, whose storage is kept: for the entries of a listing
+// one after another.
+void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name);
 
 // The kinds of entry a listing tells apart.
 enum class HostEntryKind { File, Link, Directory, Other };

@@ -71,6 +71,7 @@ bool HeldDirectory::ReadListing() {
     const int listFd = ::openat(Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return false;
     entries_.clear();
+    spare_.clear();
     nextOrder_ = 0;
     struct stat st;
     listed_ = ReadDirectoryEntries(listFd, &st, [&](std::string_view name, HostEntryKind kind) {
@@ -114,7 +115,18 @@ void HeldDirectory::NoteCreated(const std::string& leaf) {
             listed = true;
         }
     }
-    if (!listed) entries_.emplace(folded, ListedEntry{leaf, HostEntryKind::File, nextOrder_++});
+    if (!listed) {
+        ListedEntry entry{leaf, HostEntryKind::File, nextOrder_++};
+        if (spare_.empty()) {
+            entries_.emplace(folded, std::move(entry));
+        } else {
+            Listing::node_type node = std::move(spare_.back());
+            spare_.pop_back();
+            node.key() = folded;
+            node.mapped() = std::move(entry);
+            entries_.insert(std::move(node));
+        }
+    }
     if (!removalsPending_) RecordOwnChange();
 }
 
@@ -123,7 +135,7 @@ void HeldDirectory::NoteRemoved(const std::string& leaf) {
     auto [at, end] = entries_.equal_range(FoldedAscii(leaf));
     for (; at != end; ++at) {
         if (at->second.name == leaf) {
-            entries_.erase(at);
+            spare_.push_back(entries_.extract(at));
             break;
         }
     }

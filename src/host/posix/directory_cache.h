@@ -97,6 +97,9 @@ private:
     bool removalsPending_ = false;
     Listing entries_;
     std::uint64_t nextOrder_ = 0;
+    // The entries of own removals, kept for the next own creates: a run
+    // removes its old lists and then creates as many new ones.
+    std::vector<Listing::node_type> spare_;
 };
 
 // The held directory components [0, count) of `name` lead to, when it is

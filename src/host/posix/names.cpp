@@ -29,6 +29,16 @@ void Append(std::string& path, std::string_view component) {
     path += component;
 }
 
+// `directory` and `leaf` joined, in one allocation: a name is mapped for
+// every file the run touches.
+std::string Joined(std::string_view directory, std::string_view leaf) {
+    std::string path;
+    path.reserve(directory.size() + 1 + leaf.size());
+    path.assign(directory);
+    Append(path, leaf);
+    return path;
+}
+
 // What names a component: its exact spellings, the winning one first (its
 // bytes, then for bytes from 80h up their UTF-8), and else the entries that
 // are it ignoring letter case (ASCII letters; for bytes from 80h up also
@@ -104,8 +114,7 @@ struct DirectoryOnTheWay {
     bool searchable = true;
 
     bool Holds(std::string_view spelling) {
-        std::string entry = path;
-        Append(entry, spelling);
+        const std::string entry = Joined(path, spelling);
         struct stat st;
         if (::lstat(entry.c_str(), &st) == 0) return true;
         if (errno != ENOENT && errno != ENAMETOOLONG) searchable = false;
@@ -173,19 +182,29 @@ bool DriveWithoutRoot(const DosName& name) { return name.start == DosStart::Driv
 }  // namespace
 
 HostName HostNameOf(const DosName& name) {
-    if (name.error != 0) return Refused(name.error);
-    if (DriveWithoutRoot(name)) return Refused(ErrDriveNotAvailable);
-    const std::size_t count = name.components.size();
     HostName mapped;
+    HostNameOf(name, &mapped);
+    return mapped;
+}
+
+void HostNameOf(const DosName& name, HostName* mapped) {
+    mapped->error = name.error != 0 ? name.error : DriveWithoutRoot(name) ? ErrDriveNotAvailable : ErrNone;
+    mapped->directory = HostDirectoryToken::None;
+    mapped->leaf.clear();
+    if (mapped->error != ErrNone) {
+        mapped->path.clear();
+        return;
+    }
+    const std::size_t count = name.components.size();
     if (count == 0) {
-        mapped.path = BaseOf(name);
-        return mapped;
+        mapped->path = BaseOf(name);
+        return;
     }
     const std::string& leaf = name.components.back();
     HeldDirectory* dir = DirectoryOf(name, count - 1);
     if (dir == nullptr) {
-        Walk(name, count, &mapped.path);
-        return mapped;
+        Walk(name, count, &mapped->path);
+        return;
     }
     std::optional<std::string> found;
     if (leaf != "." && leaf != "..") {
@@ -194,11 +213,11 @@ HostName HostNameOf(const DosName& name) {
             found = FindComponent(listed, ComponentMatch(leaf));
         }
     }
-    mapped.leaf = found ? std::move(*found) : leaf;
-    mapped.path = dir->Path();
-    Append(mapped.path, mapped.leaf);
-    mapped.directory = dir->Token();
-    return mapped;
+    mapped->leaf.assign(found ? *found : leaf);
+    mapped->path.reserve(dir->Path().size() + 1 + mapped->leaf.size());
+    mapped->path.assign(dir->Path());
+    Append(mapped->path, mapped->leaf);
+    mapped->directory = dir->Token();
 }
 
 HostName HostDirectoryOf(const DosName& directory) {
@@ -216,11 +235,17 @@ HostName HostDirectoryOf(const DosName& directory) {
 
 HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     HostName name;
-    name.path = directory.path;
-    Append(name.path, entryName);
-    name.directory = directory.directory;
-    name.leaf = std::string(entryName);
+    name.path.reserve(directory.path.size() + 1 + entryName.size());
+    HostNameIn(directory, entryName, &name);
     return name;
+}
+
+void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name) {
+    name->error = 0;
+    name->path.assign(directory.path);
+    Append(name->path, entryName);
+    name->directory = directory.directory;
+    name->leaf.assign(entryName);
 }
 
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {

@@ -128,6 +128,8 @@ HostName HostNameOf(const DosName& name) {
     return host;
 }
 
+void HostNameOf(const DosName& name, HostName* mapped) { *mapped = HostNameOf(name); }
+
 HostName HostDirectoryOf(const DosName& directory) { return HostNameOf(directory); }
 
 HostName HostNameIn(const HostName& directory, std::string_view entryName) {
@@ -135,6 +137,10 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     if (!path.empty() && !IsSlash(path.back())) path += L'\\';
     path += WideFromDosBytes(entryName);
     return NameOf(std::move(path));
+}
+
+void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name) {
+    *name = HostNameIn(directory, entryName);
 }
 
 HostEntryKind EntryKindOf(std::uint32_t attributes) {
