@@ -30,9 +30,11 @@ std::vector<std::int16_t> ReadDatabase(const SiteConfig& site) {
     return cdNumbers;
 }
 
-// Writes the list of one CD, or leaves none when no record is on it.
+// Writes the list of one CD, or leaves none when no record is on it. The
+// name's storage is kept from list to list.
 void WriteCdList(const SiteConfig& site, int cd, std::span<const std::int32_t> records) {
-    Text name = ListFileName(site.ListDir, cd);
+    static Text name;
+    ListFileName(site.ListDir, cd, &name);
     ListFile list = CreateList(name);
     for (std::int32_t record : records) AppendRecordNumber(list, record, name);
     CloseList(list, name);

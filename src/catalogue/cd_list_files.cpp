@@ -10,15 +10,25 @@
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
 #include "dos/text_line.h"
+#include "host/error_numbers.h"
 #include "host/lock.h"
 #include "host/names.h"
 
 Text ListFileName(std::string_view listDir, std::int64_t cd) {
+    Text name;
+    ListFileName(listDir, cd, &name);
+    return name;
+}
+
+void ListFileName(std::string_view listDir, std::int64_t cd, Text* name) {
     // "\cd", the number's digits (DecimalText without its sign space), ".lst".
     char leaf[32] = "\\cd";
     char* end = std::to_chars(leaf + 3, leaf + sizeof leaf - 4, cd).ptr;
     end = std::copy_n(".lst", 4, end);
-    return JoinText(listDir, std::string_view(leaf, static_cast<std::size_t>(end - leaf)));
+    const std::string_view leafText(leaf, static_cast<std::size_t>(end - leaf));
+    if (listDir.size() + leafText.size() > MaxTextLength) ErrorStop(ErrStringTooLong);
+    name->assign(listDir);
+    name->append(leafText);
 }
 
 void LockListDirectory(std::string_view listDir) {

@@ -11,6 +11,8 @@
 
 // ListDir + "\cd" + N + ".lst", nothing added or removed.
 Text ListFileName(std::string_view listDir, std::int64_t cd);
+// The same, into `name`, whose storage is kept: for the run's list after list.
+void ListFileName(std::string_view listDir, std::int64_t cd, Text* name);
 
 // One run at a time per list directory: takes the directory's lock for the
 // rest of the process, before the database is read and the lists purged.

@@ -23,7 +23,11 @@ Text DecimalText(std::int64_t n) {
     return Text(digits, end);
 }
 
-Text ConsoleNumberText(std::int64_t n) { return DecimalText(n) + ' '; }
+Text ConsoleNumberText(std::int64_t n) {
+    Text text = DecimalText(n);
+    text += ' ';
+    return text;
+}
 
 namespace {
 

@@ -13,6 +13,9 @@ namespace {
 constexpr char CarriageReturn = 0x0D;
 constexpr char LineFeed = 0x0A;
 
+// The block of the last output file done with, for the next.
+std::unique_ptr<char[]> spareBlock;
+
 // Makes sure at least one unread byte is in the block unless the file is
 // exhausted. Reads one block only when the block is used up.
 bool HaveByte(TextInputFile& file, std::string_view name, const std::source_location& where) {
@@ -57,10 +60,16 @@ Text ReadTextLine(TextInputFile& file, std::string_view name, std::source_locati
     return line;
 }
 
+TextOutputFile::~TextOutputFile() {
+    if (block && !spareBlock) spareBlock = std::move(block);
+}
+
 void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view name,
                    std::source_location where) {
     if (file.pending + text.size() + 2 > TextBlockSize) FlushTextLines(file, name, where);
-    if (!file.block) file.block = std::make_unique_for_overwrite<char[]>(TextBlockSize);
+    if (!file.block) {
+        file.block = spareBlock ? std::move(spareBlock) : std::make_unique_for_overwrite<char[]>(TextBlockSize);
+    }
     char* at = std::copy(text.begin(), text.end(), file.block.get() + file.pending);
     *at++ = CarriageReturn;
     *at++ = LineFeed;

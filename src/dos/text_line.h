@@ -34,14 +34,18 @@ Text ReadTextLine(TextInputFile& file, std::string_view name,
                   std::source_location where = std::source_location::current());
 
 // The most bytes of whole lines an output text file holds before they go
-// to the file in one write. Below 64 KiB, whose release makes the C
-// library's allocator tidy all its small blocks, once per file.
+// to the file in one write: a list of a few thousand records is one write.
 constexpr std::size_t TextBlockSize = 32 * 1024;
 
 // An output text file over a handle just created or emptied, written from
-// its start: the lines not yet in the file, and how many bytes are.
+// its start: the lines not yet in the file, and how many bytes are. Its block
+// goes on to the next file when it is done with: a run writes file after
+// file.
 struct TextOutputFile {
     explicit TextOutputFile(FileHandle h) : handle(h) {}
+    TextOutputFile(TextOutputFile&&) noexcept = default;
+    TextOutputFile& operator=(TextOutputFile&&) noexcept = default;
+    ~TextOutputFile();
     FileHandle handle;
     std::unique_ptr<char[]> block;   // TextBlockSize bytes from the first line on
     std::size_t pending = 0;         // bytes of whole lines in block

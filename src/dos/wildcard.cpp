@@ -12,12 +12,25 @@ bool EndsInDotStar(std::string_view pattern) {
     return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
 }
 
+// Equal lengths, "?" standing for any byte.
+bool MatchWithoutStar(std::string_view pattern, std::string_view name) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '?' && FoldAscii(pattern[i]) != FoldAscii(name[i])) return false;
+    }
+    return true;
+}
+
 bool MatchFrom(std::string_view pattern, std::string_view name) {
     // Linear for the usual patterns.
     std::size_t p = 0, n = 0;
     std::size_t starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
+            // After the last star only the end of the name is left to match.
+            const std::string_view rest = pattern.substr(p + 1);
+            if (rest.find('*') == std::string_view::npos) {
+                return name.size() - n >= rest.size() && MatchWithoutStar(rest, name.substr(name.size() - rest.size()));
+            }
             starP = p++;
             starN = n;
         } else if (p < pattern.size() && (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {

@@ -3,13 +3,13 @@
 // Ctrl+C into the break request.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-// The value of the environment variable `name` in the program's bytes, or
-// none when it is not set.
-std::optional<std::string> HostEnvironmentVariable(const std::string& name);
+// The value of the environment variable `name` in the program's bytes, into
+// `value`, whose storage is kept (a drive's variable is read for every name
+// on that drive); false, with `value` left as it was, when it is not set.
+bool HostEnvironmentVariable(const char* name, std::string* value);
 
 // Writes all of `text` to standard output or standard error, unbuffered; a
 // failing stream is given up silently.

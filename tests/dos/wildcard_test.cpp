@@ -37,6 +37,10 @@ TEST(WildcardMatchTest, DosPatterns) {
         {"*.lst", "lst", false},
         {"a*b*c", "aXbYbZc", true},
         {"a*b*c", "aXbYbZ", false},
+        {"cd1*1.lst", "cd1.lst", false},   // what the star passes over is not matched again
+        {"cd1*1.lst", "cd11.lst", true},
+        {"cd1*?.lst", "cd1.lst", false},
+        {"cd1*?.LST", "CD12.lst", true},
         {"exact", "EXACT", true},
         {"exact", "exact2", false},
     };

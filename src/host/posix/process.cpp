@@ -36,10 +36,11 @@ void Ignore(int signalNumber) {
 
 }  // namespace
 
-std::optional<std::string> HostEnvironmentVariable(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
+bool HostEnvironmentVariable(const char* name, std::string* value) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return false;
+    value->assign(text);
+    return true;
 }
 
 void HostWriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }

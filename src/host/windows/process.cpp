@@ -70,21 +70,23 @@ BOOL WINAPI OnControlEvent(DWORD event) {
 
 }  // namespace
 
-std::optional<std::string> HostEnvironmentVariable(const std::string& name) {
+bool HostEnvironmentVariable(const char* name, std::string* value) {
     const std::wstring wideName = WideFromDosBytes(name);
-    std::wstring value(256, L'\0');
+    std::wstring wide(256, L'\0');
     for (;;) {
         ::SetLastError(ERROR_SUCCESS);
-        const DWORD n = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        const DWORD n = ::GetEnvironmentVariableW(wideName.c_str(), wide.data(), static_cast<DWORD>(wide.size()));
         if (n == 0) {
-            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-            return std::string();
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+            value->clear();
+            return true;
         }
-        if (n < value.size()) {
-            value.resize(n);
-            return DosBytesFromWide(value);
+        if (n < wide.size()) {
+            wide.resize(n);
+            *value = DosBytesFromWide(wide);
+            return true;
         }
-        value.resize(n);
+        wide.resize(n);
     }
 }
 
