@@ -128,7 +128,7 @@ void WriteConsoleNumber(std::int64_t n, std::source_location where) {
     if (const int pending = PendingArithmeticError(); pending != 0) {
         ErrorStop(pending, {}, where);
     }
-    WriteChecked(ConsoleNumberText(n));
+    WriteChecked(ConsoleNumberText(n).View());
 }
 
 void ShowConsoleBytes(std::string_view text) {

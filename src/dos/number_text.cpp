@@ -14,18 +14,27 @@
 #include "dos/error_stop.h"
 #include "host/error_numbers.h"
 
-Text DecimalText(std::int64_t n) {
+namespace {
+
+// DecimalText's characters into `out`, which holds 21; their count.
+std::size_t FormatDecimal(std::int64_t n, char* out) {
     // The magnitude as unsigned, so that the most negative value has one too.
-    std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    char digits[24];
-    digits[0] = n < 0 ? '-' : ' ';
-    char* end = std::to_chars(digits + 1, digits + sizeof digits, magnitude).ptr;
-    return Text(digits, end);
+    const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    out[0] = n < 0 ? '-' : ' ';
+    return static_cast<std::size_t>(std::to_chars(out + 1, out + 21, magnitude).ptr - out);
 }
 
-Text ConsoleNumberText(std::int64_t n) {
-    Text text = DecimalText(n);
-    text += ' ';
+}  // namespace
+
+Text DecimalText(std::int64_t n) {
+    char digits[24];
+    return Text(digits, FormatDecimal(n, digits));
+}
+
+NumberText ConsoleNumberText(std::int64_t n) {
+    NumberText text;
+    text.size = FormatDecimal(n, text.chars);
+    text.chars[text.size++] = ' ';
     return text;
 }
 

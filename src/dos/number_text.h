@@ -12,8 +12,16 @@
 // the magnitude without leading zeros: 7 -> " 7", -5 -> "-5".
 Text DecimalText(std::int64_t n);
 
+// A number's text held in place, without an allocation: the run shows one
+// on every progress line.
+struct NumberText {
+    char chars[24];
+    std::size_t size = 0;
+    std::string_view View() const { return std::string_view(chars, size); }
+};
+
 // DecimalText followed by one space: 12 -> " 12 ".
-Text ConsoleNumberText(std::int64_t n);
+NumberText ConsoleNumberText(std::int64_t n);
 
 // A number of extended precision, held in integers so that it is the same
 // on every machine: (negative ? -1 : 1) * significand * 2^exponent. Zero is

@@ -100,7 +100,7 @@ TEST(DecimalTextTest, SignPositionThenDigits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(DecimalText(c.n), c.text);
-        EXPECT_EQ(ConsoleNumberText(c.n), c.text + " ");
+        EXPECT_EQ(ConsoleNumberText(c.n).View(), c.text + " ");
     }
 }
 
