@@ -2,7 +2,9 @@
 // and the components between separators.
 #include "dos/dos_names.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "host/error_numbers.h"
 #include "host/process.h"
@@ -27,10 +29,15 @@ NameByte RoleOf(char c) { return NameBytes[static_cast<unsigned char>(c)]; }
 
 // Where the name starts, and what follows its drive. The drive's root is
 // read into the storage the parts keep.
-std::string_view TakeStart(std::string_view name, DosName& parts) {
+bool StartsWithDrive(std::string_view name) {
     const char first = name.empty() ? '\0' : name[0];
     const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-    if (letter && name.size() >= 2 && name[1] == ':') {
+    return letter && name.size() >= 2 && name[1] == ':';
+}
+
+std::string_view TakeStart(std::string_view name, DosName& parts) {
+    const char first = name.empty() ? '\0' : name[0];
+    if (StartsWithDrive(name)) {
         parts.start = DosStart::Drive;
         parts.drive = (first >= 'a') ? static_cast<char>(first - 'a' + 'A') : first;
         char variable[] = "DOS_DRIVE_?";
@@ -92,12 +99,27 @@ DosName Refused() {
 }  // namespace
 
 DosName ParseDosName(std::string_view dosName) {
-    DosName parts;
-    ParseDosNameInto(dosName, parts);
-    return parts;
+    KeptDosName kept;
+    ParseDosNameInto(dosName, kept);
+    return std::move(kept.parts);
 }
 
-void ParseDosNameInto(std::string_view dosName, DosName& parts) {
+void ParseDosNameInto(std::string_view dosName, KeptDosName& kept) {
+    DosName& parts = kept.parts;
+    std::size_t leafAt = dosName.size();
+    while (leafAt > 0 && !IsDosSeparator(dosName[leafAt - 1])) --leafAt;
+    if (leafAt == 0 && StartsWithDrive(dosName)) leafAt = 2;   // "C:X": in the drive's current directory
+    const std::string_view directory = dosName.substr(0, leafAt);
+    const std::string_view leaf = dosName.substr(leafAt);
+    const bool plainLeaf = !leaf.empty() && leaf != "." && leaf != ".." &&
+                           std::none_of(leaf.begin(), leaf.end(), [](char c) { return RoleOf(c) == NameByte::Refused; });
+
+    if (kept.reusable && plainLeaf && dosName.size() <= MaxDosNameLength && directory == kept.directoryText) {
+        TakeStart(dosName, parts);
+        parts.components.back().assign(leaf);
+        return;
+    }
+
     parts.error = 0;
     parts.drive = 0;
     if (dosName.empty() || dosName.size() > MaxDosNameLength || !TakeComponents(TakeStart(dosName, parts), parts)) {
@@ -107,6 +129,8 @@ void ParseDosNameInto(std::string_view dosName, DosName& parts) {
         parts.drive = 0;
         parts.driveRoot.reset();
     }
+    kept.reusable = parts.error == 0 && plainLeaf;
+    if (kept.reusable) kept.directoryText.assign(directory);
 }
 
 DosPattern ParseDosPattern(std::string_view dosPattern) {

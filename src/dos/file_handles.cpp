@@ -51,14 +51,14 @@ bool ReadEndsHere() {
 const HostName& HostNameOfDos(std::string_view dosName) {
     // Taken apart and mapped into the same parts and name every time, whose
     // storage is kept.
-    static DosName parts;
+    static KeptDosName kept;
     static HostName name;
-    ParseDosNameInto(dosName, parts);
-    if (parts.error != 0) {
+    ParseDosNameInto(dosName, kept);
+    if (kept.parts.error != 0) {
         name = HostName{};
-        name.error = parts.error;
+        name.error = kept.parts.error;
     } else {
-        HostNameOf(parts, &name);
+        HostNameOf(kept.parts, &name);
     }
     return name;
 }
