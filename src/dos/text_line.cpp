@@ -64,8 +64,8 @@ TextOutputFile::~TextOutputFile() {
     if (block && !spareBlock) spareBlock = std::move(block);
 }
 
-void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view name,
-                   std::source_location where) {
+void WriteTextLineAfterFlush(TextOutputFile& file, std::string_view text, std::string_view name,
+                             std::source_location where) {
     if (file.pending + text.size() + 2 > TextBlockSize) FlushTextLines(file, name, where);
     if (!file.block) {
         file.block = spareBlock ? std::move(spareBlock) : std::make_unique_for_overwrite<char[]>(TextBlockSize);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <source_location>
 #include <string_view>
@@ -54,9 +55,22 @@ struct TextOutputFile {
 
 // Adds text (at most MaxTextLength bytes), then CR LF, to the lines held;
 // first writes those to the file when the line would take them past
-// TextBlockSize.
-void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view name,
-                   std::source_location where = std::source_location::current());
+// TextBlockSize. Inline for the line that fits the block: a run adds one
+// per record.
+void WriteTextLineAfterFlush(TextOutputFile& file, std::string_view text, std::string_view name,
+                             std::source_location where);
+inline void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view name,
+                          std::source_location where = std::source_location::current()) {
+    if (!file.block || file.pending + text.size() + 2 > TextBlockSize) {
+        WriteTextLineAfterFlush(file, text, name, where);
+        return;
+    }
+    char* at = file.block.get() + file.pending;
+    std::memcpy(at, text.data(), text.size());
+    at[text.size()] = '\r';
+    at[text.size() + 1] = '\n';
+    file.pending += text.size() + 2;
+}
 
 // Writes the lines held in one write. When the file takes only part of them
 // (a full disk, a quota, a file-size limit, any failing write), the rest
