@@ -96,6 +96,16 @@ DosName Refused() {
     return parts;
 }
 
+// True when `leaf` is a component taken as it is: no separator, no refused
+// byte, neither "." nor "..".
+bool PlainComponent(std::string_view leaf) {
+    if (leaf.empty() || leaf == "." || leaf == "..") return false;
+    for (const char c : leaf) {
+        if (RoleOf(c) != NameByte::Plain) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 DosName ParseDosName(std::string_view dosName) {
@@ -106,18 +116,14 @@ DosName ParseDosName(std::string_view dosName) {
 
 void ParseDosNameInto(std::string_view dosName, KeptDosName& kept) {
     DosName& parts = kept.parts;
-    std::size_t leafAt = dosName.size();
-    while (leafAt > 0 && !IsDosSeparator(dosName[leafAt - 1])) --leafAt;
-    if (leafAt == 0 && StartsWithDrive(dosName)) leafAt = 2;   // "C:X": in the drive's current directory
-    const std::string_view directory = dosName.substr(0, leafAt);
-    const std::string_view leaf = dosName.substr(leafAt);
-    const bool plainLeaf = !leaf.empty() && leaf != "." && leaf != ".." &&
-                           std::none_of(leaf.begin(), leaf.end(), [](char c) { return RoleOf(c) == NameByte::Refused; });
-
-    if (kept.reusable && plainLeaf && dosName.size() <= MaxDosNameLength && directory == kept.directoryText) {
-        TakeStart(dosName, parts);
-        parts.components.back().assign(leaf);
-        return;
+    if (kept.reusable && dosName.size() <= MaxDosNameLength && dosName.starts_with(kept.directoryText)) {
+        // Without a directory text the name must not start with a drive of its own.
+        const std::string_view leaf = dosName.substr(kept.directoryText.size());
+        if (PlainComponent(leaf) && !(kept.directoryText.empty() && StartsWithDrive(leaf))) {
+            TakeStart(dosName, parts);   // the drive's root as the environment has it now
+            parts.components.back().assign(leaf);
+            return;
+        }
     }
 
     parts.error = 0;
@@ -128,9 +134,14 @@ void ParseDosNameInto(std::string_view dosName, KeptDosName& kept) {
         parts.start = DosStart::CurrentDirectory;
         parts.drive = 0;
         parts.driveRoot.reset();
+        kept.reusable = false;
+        return;
     }
-    kept.reusable = parts.error == 0 && plainLeaf;
-    if (kept.reusable) kept.directoryText.assign(directory);
+    std::size_t leafAt = dosName.size();
+    while (leafAt > 0 && !IsDosSeparator(dosName[leafAt - 1])) --leafAt;
+    if (leafAt == 0 && StartsWithDrive(dosName)) leafAt = 2;   // "C:X": in the drive's current directory
+    kept.reusable = PlainComponent(dosName.substr(leafAt));
+    if (kept.reusable) kept.directoryText.assign(dosName.substr(0, leafAt));
 }
 
 DosPattern ParseDosPattern(std::string_view dosPattern) {
