@@ -46,8 +46,7 @@ void NextRow() {
 
 // A text that would run past the last column, but fits on a row of its own,
 // starts on the next row.
-void ApplyFitRule(std::size_t length) {
-    const int width = Width();
+void ApplyFitRule(std::size_t length, int width) {
     if (width == 0 || length > static_cast<std::size_t>(width)) return;
     if (static_cast<std::size_t>(cursorColumn - 1) + length > static_cast<std::size_t>(width)) {
         NextRow();
@@ -56,8 +55,7 @@ void ApplyFitRule(std::size_t length) {
 
 // Each byte is one cell; after the last column the cursor goes on at once to
 // the next row, so a full row leaves it at column 1 below.
-void ShowBytes(std::string_view bytes) {
-    const int width = Width();
+void ShowBytes(std::string_view bytes, int width) {
     if (width == 0) {
         if (bytes.empty()) return;
         if (backEnd != nullptr) backEnd->Put(cursorRow, cursorColumn, bytes);
@@ -78,8 +76,9 @@ void ShowBytes(std::string_view bytes) {
 // Held back until the line ends (or a clear, the report, the end): a
 // progress line goes out in one piece before the run goes on.
 void WriteChecked(std::string_view text) {
-    ApplyFitRule(text.size());
-    ShowBytes(text);
+    const int width = Width();
+    ApplyFitRule(text.size(), width);
+    ShowBytes(text, width);
 }
 
 bool InLineMode() { return backEnd != nullptr && backEnd->LineMode(); }
@@ -132,7 +131,7 @@ void WriteConsoleNumber(std::int64_t n, std::source_location where) {
 }
 
 void ShowConsoleBytes(std::string_view text) {
-    ShowBytes(text);
+    ShowBytes(text, Width());
     Flush();
 }
 
