@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,11 +177,13 @@ BENCHMARK(BM_MapListName)->ArgNames({"same_case", "existing"})->ArgsProduct({{0,
 // has none. A list with lines is removed again untimed.
 void BM_WriteList(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
+    std::vector<std::int32_t> records(static_cast<std::size_t>(lines));
+    std::iota(records.begin(), records.end(), 100000);
     const Text name = ListFileName("C:\\BBS\\LISTS", 20000);
     for (auto _ : state) {
         EndingRun(state, [&] {
             ListFile list = CreateList(name);
-            for (int i = 0; i < lines; ++i) AppendRecordNumber(list, 100000 + i, name);
+            AppendRecordNumbers(list, records, name);
             CloseList(list, name);
             if (lines == 0) {
                 RemoveList(name);
@@ -201,7 +204,10 @@ void BM_AppendLine(benchmark::State& state) {
     EndingRun(state, [&] {
         ListFile list = CreateList(name);
         std::int64_t record = 1;
-        for (auto _ : state) AppendRecordNumber(list, record++ % 262144 + 1, name);
+        for (auto _ : state) {
+            const std::int32_t one = static_cast<std::int32_t>(record++ % 262144 + 1);
+            AppendRecordNumbers(list, std::span<const std::int32_t>(&one, 1), name);
+        }
         CloseList(list, name);
         RemoveList(name);
     });

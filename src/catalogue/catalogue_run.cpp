@@ -36,7 +36,7 @@ void WriteCdList(const SiteConfig& site, int cd, std::span<const std::int32_t> r
     static Text name;
     ListFileName(site.ListDir, cd, &name);
     ListFile list = CreateList(name);
-    for (std::int32_t record : records) AppendRecordNumber(list, record, name);
+    AppendRecordNumbers(list, records, name);
     CloseList(list, name);
     if (records.empty()) RemoveList(name);
 }

@@ -65,14 +65,8 @@ ListFile CreateList(std::string_view name) {
     return ListFile{TextOutputFile(opened.handle)};
 }
 
-void AppendRecordNumber(ListFile& list, std::int64_t recordNumber, std::string_view name) {
-    // The bare digits, as DecimalText gives them without its sign space.
-    // Record numbers fit 32 bits, whose digits take fewer steps.
-    char digits[24];
-    const char* end = recordNumber >= 0 && recordNumber <= INT32_MAX
-                          ? std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(recordNumber)).ptr
-                          : std::to_chars(digits, digits + sizeof digits, recordNumber).ptr;
-    WriteTextLine(list.text, std::string_view(digits, static_cast<std::size_t>(end - digits)), name);
+void AppendRecordNumbers(ListFile& list, std::span<const std::int32_t> recordNumbers, std::string_view name) {
+    WriteNumberLines(list.text, recordNumbers, name);
 }
 
 void CloseList(ListFile& list, std::string_view name) {

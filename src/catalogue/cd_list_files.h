@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "dos/file_handles.h"
@@ -41,9 +42,9 @@ struct ListFile {
 // ends the run: 76 missing directory, 75 not writable, 64 bad name, ...
 ListFile CreateList(std::string_view name);
 
-// Adds the record number's digits, then CR LF; 61 when the lines before it
-// do not fit on the disk.
-void AppendRecordNumber(ListFile& list, std::int64_t recordNumber, std::string_view name);
+// Adds a line of each record number's digits, then CR LF; 61 when the lines
+// before it do not fit on the disk.
+void AppendRecordNumbers(ListFile& list, std::span<const std::int32_t> recordNumbers, std::string_view name);
 
 // Writes the lines not yet written (61 when they do not fit: the list keeps
 // every line before the failing one whole), cuts the list at its position

@@ -4,6 +4,7 @@
 #include "dos/text_line.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "dos/error_stop.h"
 #include "host/error_numbers.h"
@@ -74,6 +75,26 @@ void WriteTextLineAfterFlush(TextOutputFile& file, std::string_view text, std::s
     *at++ = CarriageReturn;
     *at++ = LineFeed;
     file.pending = static_cast<std::size_t>(at - file.block.get());
+}
+
+void WriteNumberLines(TextOutputFile& file, std::span<const std::int32_t> numbers, std::string_view name,
+                      std::source_location where) {
+    // The longest line: a sign, ten digits, CR LF.
+    constexpr std::size_t Longest = 13;
+    for (const std::int32_t number : numbers) {
+        if (file.block && file.pending + Longest <= TextBlockSize) {
+            // Room for any number: its digits go straight into the block.
+            char* at = file.block.get() + file.pending;
+            at = std::to_chars(at, at + Longest, number).ptr;
+            *at++ = CarriageReturn;
+            *at++ = LineFeed;
+            file.pending = static_cast<std::size_t>(at - file.block.get());
+        } else {
+            char digits[Longest];
+            const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+            WriteTextLine(file, std::string_view(digits, static_cast<std::size_t>(end - digits)), name, where);
+        }
+    }
 }
 
 void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_location where) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <source_location>
+#include <span>
 #include <string_view>
 
 #include "dos/file_handles.h"
@@ -71,6 +72,11 @@ inline void WriteTextLine(TextOutputFile& file, std::string_view text, std::stri
     at[text.size() + 1] = '\n';
     file.pending += text.size() + 2;
 }
+
+// Adds a line of each number's decimal digits ("-" first for a negative
+// one), as WriteTextLine of each would: the lines of a list, one per record.
+void WriteNumberLines(TextOutputFile& file, std::span<const std::int32_t> numbers, std::string_view name,
+                      std::source_location where = std::source_location::current());
 
 // Writes the lines held in one write. When the file takes only part of them
 // (a full disk, a quota, a file-size limit, any failing write), the rest
