@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -84,26 +83,39 @@ std::optional<std::string> FindComponent(Directory& dir, const ComponentMatch& m
     return best;
 }
 
-// A held listing, asked for a component.
+// A held listing, asked for a component with bytes from 80h up: any entry
+// may be one of its spellings.
 struct ListingDirectory {
     const Listing& listing;
 
-    bool Holds(std::string_view spelling) const {
-        auto [at, end] = listing.equal_range(FoldedAscii(spelling));
-        return std::any_of(at, end, [&](const auto& keyed) { return keyed.second.name == spelling; });
-    }
-    // An ASCII component's matches all share its folded key; any other's
-    // may be any entry.
+    bool Holds(std::string_view spelling) const { return listing.Find(spelling) != nullptr; }
     template <typename Take>
-    void Offer(const ComponentMatch& match, Take take) const {
-        if (match.AsciiOnly()) {
-            auto [at, end] = listing.equal_range(FoldedAscii(match.Component()));
-            for (; at != end; ++at) take(at->second.name);
-        } else {
-            for (const auto& [key, entry] : listing) take(entry.name);
-        }
+    void Offer(const ComponentMatch&, Take take) const {
+        listing.ForEach([&](const ListedEntry& entry) { take(entry.name); });
     }
 };
+
+// FindComponent's answer from a held listing. An ASCII component's exact
+// spelling and every entry it names ignoring case share one probe sequence
+// of the index, taken once.
+std::optional<std::string> FindInListing(const Listing& listing, const ComponentMatch& match) {
+    if (!match.AsciiOnly()) {
+        ListingDirectory dir{listing};
+        return FindComponent(dir, match);
+    }
+    const std::string* exact = nullptr;
+    const std::string* best = nullptr;
+    listing.ForEachNamed(match.Component(), [&](const ListedEntry& entry) {
+        if (entry.name == match.Component()) {
+            exact = &entry.name;
+        } else if (best == nullptr || entry.name < *best) {
+            best = &entry.name;
+        }
+    });
+    if (exact != nullptr) return *exact;
+    if (best != nullptr) return *best;
+    return std::nullopt;
+}
 
 // A directory on the host, on the way to a name: an exact spelling is
 // looked up by itself, and only when none is there is the directory read.
@@ -208,10 +220,7 @@ void HostNameOf(const DosName& name, HostName* mapped) {
     }
     std::optional<std::string> found;
     if (leaf != "." && leaf != "..") {
-        if (const Listing* listing = dir->CurrentListing()) {
-            ListingDirectory listed{*listing};
-            found = FindComponent(listed, ComponentMatch(leaf));
-        }
+        if (const Listing* listing = dir->CurrentListing()) found = FindInListing(*listing, ComponentMatch(leaf));
     }
     mapped->leaf.assign(found ? *found : leaf);
     mapped->path.reserve(dir->Path().size() + 1 + mapped->leaf.size());
@@ -266,19 +275,14 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         }
         return ErrNone;
     }
-    std::vector<const ListedEntry*> matches;
+    auto take = [&](const ListedEntry& entry) { found->push_back(HostEntry{entry.name, entry.kind}); };
     if (filter.whole) {
-        auto [at, end] = listing->equal_range(FoldedAscii(filter.text));
-        for (; at != end; ++at) matches.push_back(&at->second);
+        listing->ForEachNamed(filter.text, take);
     } else {
-        for (const auto& [key, entry] : *listing) {
-            if (passes(entry.name)) matches.push_back(&entry);
-        }
+        listing->ForEach([&](const ListedEntry& entry) {
+            if (passes(entry.name)) take(entry);
+        });
     }
-    std::sort(matches.begin(), matches.end(),
-              [](const ListedEntry* a, const ListedEntry* b) { return a->order < b->order; });
-    found->reserve(matches.size());
-    for (const ListedEntry* entry : matches) found->push_back(HostEntry{entry->name, entry->kind});
     return ErrNone;
 }
 
