@@ -58,6 +58,23 @@ public:
             if (!entry.gone && entry.hash == hash && SameIgnoringAsciiCase(entry.name, name)) visit(entry);
         }
     }
+    // visit(entry) for each entry whose name begins with `prefix` ignoring
+    // ASCII case, in the directory's order: a short prefix is compared as
+    // one word with the same number of each name's first bytes.
+    template <typename Visit>
+    void ForEachStartingWith(std::string_view prefix, Visit visit) const {
+        if (prefix.size() > 8) {
+            ForEach([&](const ListedEntry& entry) {
+                if (StartsIgnoringAsciiCase(entry.name, prefix)) visit(entry);
+            });
+            return;
+        }
+        const std::size_t count = prefix.size();
+        const std::uint64_t folded = FoldedWord(Load(prefix.data(), count));
+        ForEach([&](const ListedEntry& entry) {
+            if (entry.name.size() >= count && FoldedWord(Load(entry.name.data(), count)) == folded) visit(entry);
+        });
+    }
     // visit(entry) for each entry, in the directory's order.
     template <typename Visit>
     void ForEach(Visit visit) const {
@@ -82,7 +99,8 @@ private:
         return static_cast<std::uint32_t>(hash ^ (hash >> 32));
     }
     // `count` bytes (at most eight) as one word; for fewer than eight, every
-    // byte of them somewhere in it.
+    // byte of them somewhere in it, so that for one count two words are
+    // equal only when their bytes are.
     static std::uint64_t Load(const char* at, std::size_t count) {
         std::uint64_t word = 0;
         if (count == 8) {

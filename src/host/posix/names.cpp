@@ -95,13 +95,15 @@ struct ListingDirectory {
     }
 };
 
-// FindComponent's answer from a held listing. An ASCII component's exact
-// spelling and every entry it names ignoring case share one probe sequence
-// of the index, taken once.
-std::optional<std::string> FindInListing(const Listing& listing, const ComponentMatch& match) {
+// FindComponent's answer from a held listing, into `found`; false when
+// there is none. An ASCII component's exact spelling and every entry it
+// names ignoring case share one probe sequence of the index, taken once.
+bool FindInListing(const Listing& listing, const ComponentMatch& match, std::string* found) {
     if (!match.AsciiOnly()) {
         ListingDirectory dir{listing};
-        return FindComponent(dir, match);
+        std::optional<std::string> spelling = FindComponent(dir, match);
+        if (spelling) *found = std::move(*spelling);
+        return spelling.has_value();
     }
     const std::string* exact = nullptr;
     const std::string* best = nullptr;
@@ -112,9 +114,9 @@ std::optional<std::string> FindInListing(const Listing& listing, const Component
             best = &entry.name;
         }
     });
-    if (exact != nullptr) return *exact;
-    if (best != nullptr) return *best;
-    return std::nullopt;
+    if (exact == nullptr && best == nullptr) return false;
+    found->assign(exact != nullptr ? *exact : *best);
+    return true;
 }
 
 // A directory on the host, on the way to a name: an exact spelling is
@@ -218,11 +220,8 @@ void HostNameOf(const DosName& name, HostName* mapped) {
         Walk(name, count, &mapped->path);
         return;
     }
-    std::optional<std::string> found;
-    if (leaf != "." && leaf != "..") {
-        if (const Listing* listing = dir->CurrentListing()) found = FindInListing(*listing, ComponentMatch(leaf));
-    }
-    mapped->leaf.assign(found ? *found : leaf);
+    const Listing* listing = leaf != "." && leaf != ".." ? dir->CurrentListing() : nullptr;
+    if (listing == nullptr || !FindInListing(*listing, ComponentMatch(leaf), &mapped->leaf)) mapped->leaf.assign(leaf);
     mapped->path.reserve(dir->Path().size() + 1 + mapped->leaf.size());
     mapped->path.assign(dir->Path());
     Append(mapped->path, mapped->leaf);
@@ -259,13 +258,13 @@ void HostNameIn(const HostName& directory, std::string_view entryName, HostName*
 
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {
     found->clear();
-    auto passes = [&](std::string_view name) {
-        return filter.whole ? SameIgnoringAsciiCase(name, filter.text) : StartsIgnoringAsciiCase(name, filter.text);
-    };
     HeldDirectory* dir = HeldDirectoryOf(directory.directory);
     const Listing* listing = dir != nullptr ? dir->CurrentListing() : nullptr;
     if (listing == nullptr) {
         // Not held (it could not be opened): read once, as it stands.
+        auto passes = [&](std::string_view name) {
+            return filter.whole ? SameIgnoringAsciiCase(name, filter.text) : StartsIgnoringAsciiCase(name, filter.text);
+        };
         const int dirFd = ::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat opened;
         if (dirFd < 0 || !ReadDirectoryEntries(dirFd, &opened, [&](std::string_view name, HostEntryKind kind) {
@@ -275,13 +274,11 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         }
         return ErrNone;
     }
-    auto take = [&](const ListedEntry& entry) { found->push_back(HostEntry{entry.name, entry.kind}); };
+    auto take = [&](const ListedEntry& entry) { found->emplace_back(entry.name, entry.kind); };
     if (filter.whole) {
         listing->ForEachNamed(filter.text, take);
     } else {
-        listing->ForEach([&](const ListedEntry& entry) {
-            if (passes(entry.name)) take(entry);
-        });
+        listing->ForEachStartingWith(filter.text, take);
     }
     return ErrNone;
 }

@@ -105,6 +105,32 @@ TEST(ListingTest, ACreateOfAListedNameGivesItsKind) {
     EXPECT_FALSE(listing.Remove("sub"));
 }
 
+TEST(ListingTest, PrefixesOfEveryLengthPickEntriesInOrder) {
+    Listing listing = Read({"CD1.LST", "cd10.lst", "readme", "Cd1", "cd2.lst", "CD10.LST.OLD", "c", "cd10.lst.older",
+                            "cd2.old", "cd10.xyz.older"});
+    listing.Remove("cd10.lst");
+    const struct {
+        const char* prefix;
+        Names starting;
+    } prefixes[] = {
+        {"", {"CD1.LST", "readme", "Cd1", "cd2.lst", "CD10.LST.OLD", "c", "cd10.lst.older", "cd2.old", "cd10.xyz.older"}},
+        {"C", {"CD1.LST", "Cd1", "cd2.lst", "CD10.LST.OLD", "c", "cd10.lst.older", "cd2.old", "cd10.xyz.older"}},
+        {"cd1", {"CD1.LST", "Cd1", "CD10.LST.OLD", "cd10.lst.older", "cd10.xyz.older"}},
+        {"cD1.", {"CD1.LST"}},
+        {"cd10.lst", {"CD10.LST.OLD", "cd10.lst.older"}},
+        {"cd10.lst.", {"CD10.LST.OLD", "cd10.lst.older"}},
+        {"CD10.LST.OLDE", {"cd10.lst.older"}},
+        {"cd10.lst.older.", {}},
+        {"readmf", {}},
+        {"cd2.lsT", {"cd2.lst"}},
+    };
+    for (const auto& [prefix, starting] : prefixes) {
+        Names names;
+        listing.ForEachStartingWith(prefix, [&](const ListedEntry& entry) { names.push_back(entry.name); });
+        EXPECT_EQ(names, starting) << prefix;
+    }
+}
+
 // Every length, so that each way a name is taken into its hash folds alike.
 TEST(ListingTest, NamesOfEveryLengthAreFoundInAnyCase) {
     Names upper;
