@@ -1,7 +1,7 @@
 // The directories the POSIX names back end holds: the last few that names
-// were found in, each open as a descriptor, with its listing folded by ASCII
-// case once a name in it needed one, so that a run's many lists in one
-// directory cost no walk of its path and no read of the directory each.
+// were found in, each open as a descriptor, with its listing (listing.h)
+// once a name in it needed one, so that a run's many lists in one directory
+// cost no walk of its path and no read of the directory each.
 //
 // Freshness, checked at every use, by times rather than change reports (a
 // directory on a network file system is seen as a local one, whoever
@@ -22,9 +22,7 @@
 #include <time.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/dos_name.h"

@@ -34,7 +34,9 @@ public:
     template <typename Read>
     bool Refill(Read read) {
         entries_.clear();
-        const bool done = read([this](std::string_view name, HostEntryKind kind) { Push(name, kind, FoldedHash(name)); });
+        const bool done = read([this](std::string_view name, HostEntryKind kind) {
+            Push(name, kind, FoldedHash(name));
+        });
         live_ = entries_.size();
         Rebuild(SlotsFor(live_));
         return done;

@@ -113,7 +113,8 @@ TEST(ListingTest, PrefixesOfEveryLengthPickEntriesInOrder) {
         const char* prefix;
         Names starting;
     } prefixes[] = {
-        {"", {"CD1.LST", "readme", "Cd1", "cd2.lst", "CD10.LST.OLD", "c", "cd10.lst.older", "cd2.old", "cd10.xyz.older"}},
+        {"",
+         {"CD1.LST", "readme", "Cd1", "cd2.lst", "CD10.LST.OLD", "c", "cd10.lst.older", "cd2.old", "cd10.xyz.older"}},
         {"C", {"CD1.LST", "Cd1", "cd2.lst", "CD10.LST.OLD", "c", "cd10.lst.older", "cd2.old", "cd10.xyz.older"}},
         {"cd1", {"CD1.LST", "Cd1", "CD10.LST.OLD", "cd10.lst.older", "cd10.xyz.older"}},
         {"cD1.", {"CD1.LST"}},
