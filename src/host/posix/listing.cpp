@@ -69,6 +69,7 @@ void Listing::Push(std::string_view name, HostEntryKind kind, std::uint32_t hash
     entry.name.assign(name);
     entry.kind = kind;
     entry.hash = hash;
+    entry.head = Head(name);
 }
 
 void Listing::Rebuild(std::size_t slotCount) {

@@ -21,6 +21,7 @@ struct ListedEntry {
     std::string name;
     HostEntryKind kind = HostEntryKind::Other;
     std::uint32_t hash = 0;   // of the name folded by ASCII case
+    std::uint64_t head = 0;   // its first eight bytes (fewer: then zeros) folded by ASCII case
     bool gone = false;
 };
 
@@ -61,8 +62,8 @@ public:
         }
     }
     // visit(entry) for each entry whose name begins with `prefix` ignoring
-    // ASCII case, in the directory's order: a short prefix is compared as
-    // one word with the same number of each name's first bytes.
+    // ASCII case, in the directory's order: a prefix of up to eight bytes is
+    // compared with as many bytes of each entry's head at once.
     template <typename Visit>
     void ForEachStartingWith(std::string_view prefix, Visit visit) const {
         if (prefix.size() > 8) {
@@ -71,10 +72,11 @@ public:
             });
             return;
         }
-        const std::size_t count = prefix.size();
-        const std::uint64_t folded = FoldedWord(Load(prefix.data(), count));
+        static constexpr char AllBits[8] = {'\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF'};
+        const std::uint64_t mask = Head({AllBits, prefix.size()});   // no letters: kept as they are
+        const std::uint64_t folded = Head(prefix);
         ForEach([&](const ListedEntry& entry) {
-            if (entry.name.size() >= count && FoldedWord(Load(entry.name.data(), count)) == folded) visit(entry);
+            if (entry.name.size() >= prefix.size() && (entry.head & mask) == folded) visit(entry);
         });
     }
     // visit(entry) for each entry, in the directory's order.
@@ -101,8 +103,7 @@ private:
         return static_cast<std::uint32_t>(hash ^ (hash >> 32));
     }
     // `count` bytes (at most eight) as one word; for fewer than eight, every
-    // byte of them somewhere in it, so that for one count two words are
-    // equal only when their bytes are.
+    // byte of them somewhere in it.
     static std::uint64_t Load(const char* at, std::size_t count) {
         std::uint64_t word = 0;
         if (count == 8) {
@@ -119,6 +120,17 @@ private:
         return word;
     }
     static std::uint64_t Byte(char c) { return static_cast<unsigned char>(c); }
+    // The first eight bytes of `text` as they lie, folded by ASCII case;
+    // fewer, and the rest are zeros.
+    static std::uint64_t Head(std::string_view text) {
+        std::uint64_t word = 0;
+        if (text.size() >= 8) {
+            std::memcpy(&word, text.data(), 8);
+        } else {
+            std::memcpy(&word, text.data(), text.size());
+        }
+        return FoldedWord(word);
+    }
     // Each byte A-Z of `word` as a-z, the others as they are.
     static std::uint64_t FoldedWord(std::uint64_t word) {
         constexpr std::uint64_t Ones = 0x0101010101010101u;
