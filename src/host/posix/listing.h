@@ -126,7 +126,7 @@ private:
         std::uint64_t word = 0;
         if (text.size() >= 8) {
             std::memcpy(&word, text.data(), 8);
-        } else {
+        } else if (!text.empty()) {
             std::memcpy(&word, text.data(), text.size());
         }
         return FoldedWord(word);

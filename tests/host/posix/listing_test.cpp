@@ -125,11 +125,13 @@ TEST(ListingTest, PrefixesOfEveryLengthPickEntriesInOrder) {
         {"readmf", {}},
         {"cd2.lsT", {"cd2.lst"}},
     };
-    for (const auto& [prefix, starting] : prefixes) {
+    auto starting = [&](std::string_view prefix) {
         Names names;
         listing.ForEachStartingWith(prefix, [&](const ListedEntry& entry) { names.push_back(entry.name); });
-        EXPECT_EQ(names, starting) << prefix;
-    }
+        return names;
+    };
+    for (const auto& [prefix, names] : prefixes) EXPECT_EQ(starting(prefix), names) << prefix;
+    EXPECT_EQ(starting(std::string_view()), All(listing));   // no text at all
 }
 
 // Every length, so that each way a name is taken into its hash folds alike.
