@@ -9,7 +9,6 @@
 #include <list>
 #include <utility>
 
-#include "host/ascii_case.h"
 #include "host/names_testing.h"
 #include "host/posix/directory_entries.h"
 
@@ -70,13 +69,8 @@ bool HeldDirectory::ReadListing() {
     now.tv_sec -= CoarseTimeMargin;
     const int listFd = ::openat(Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return false;
-    entries_.clear();
-    spare_.clear();
-    nextOrder_ = 0;
     struct stat st;
-    listed_ = ReadDirectoryEntries(listFd, &st, [&](std::string_view name, HostEntryKind kind) {
-        entries_.emplace(FoldedAscii(name), ListedEntry{std::string(name), kind, nextOrder_++});
-    });
+    listed_ = entries_.Refill([&](const auto& add) { return ReadDirectoryEntries(listFd, &st, add); });
     if (!listed_) return false;
     modified_ = st.st_mtim;
     changed_ = st.st_ctim;
@@ -106,39 +100,13 @@ void HeldDirectory::RecordOwnChange() {
 
 void HeldDirectory::NoteCreated(const std::string& leaf) {
     if (!listed_) return;
-    const std::string folded = FoldedAscii(leaf);
-    auto [at, end] = entries_.equal_range(folded);
-    bool listed = false;
-    for (; at != end; ++at) {
-        if (at->second.name == leaf) {
-            at->second.kind = HostEntryKind::File;
-            listed = true;
-        }
-    }
-    if (!listed) {
-        ListedEntry entry{leaf, HostEntryKind::File, nextOrder_++};
-        if (spare_.empty()) {
-            entries_.emplace(folded, std::move(entry));
-        } else {
-            Listing::node_type node = std::move(spare_.back());
-            spare_.pop_back();
-            node.key() = folded;
-            node.mapped() = std::move(entry);
-            entries_.insert(std::move(node));
-        }
-    }
+    entries_.Set(leaf, HostEntryKind::File);
     if (!removalsPending_) RecordOwnChange();
 }
 
 void HeldDirectory::NoteRemoved(const std::string& leaf) {
     if (!listed_) return;
-    auto [at, end] = entries_.equal_range(FoldedAscii(leaf));
-    for (; at != end; ++at) {
-        if (at->second.name == leaf) {
-            spare_.push_back(entries_.extract(at));
-            break;
-        }
-    }
+    entries_.Remove(leaf);
     // The times are taken once for a run of deletions: between two of them
     // nothing is looked up in the listing.
     removalsPending_ = true;

@@ -1,7 +1,7 @@
 // The directories the POSIX names back end holds: the last few that names
-// were found in, each open as a descriptor, with its listing folded by ASCII
-// case once a name in it needed one, so that a run's many lists in one
-// directory cost no walk of its path and no read of the directory each.
+// were found in, each open as a descriptor, with its listing (listing.h)
+// once a name in it needed one, so that a run's many lists in one directory
+// cost no walk of its path and no read of the directory each.
 //
 // Freshness, checked at every use, by times rather than change reports (a
 // directory on a network file system is seen as a local one, whoever
@@ -22,24 +22,13 @@
 #include <time.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/dos_name.h"
 #include "host/files.h"
 #include "host/names.h"
-
-struct ListedEntry {
-    std::string name;
-    HostEntryKind kind = HostEntryKind::Other;
-    std::uint64_t order = 0;   // the directory's order: as read, then as created
-};
-
-// A held directory's entries, keyed by their names folded by ASCII case.
-using Listing = std::unordered_multimap<std::string, ListedEntry>;
+#include "host/posix/listing.h"
 
 // One held directory: the DOS directory part it was reached by, where that
 // led on the host, and its listing.
@@ -96,10 +85,6 @@ private:
     // Own deletions noted whose times are not yet taken.
     bool removalsPending_ = false;
     Listing entries_;
-    std::uint64_t nextOrder_ = 0;
-    // The entries of own removals, kept for the next own creates: a run
-    // removes its old lists and then creates as many new ones.
-    std::vector<Listing::node_type> spare_;
 };
 
 // The held directory components [0, count) of `name` lead to, when it is

@@ -3,17 +3,41 @@
 // watch (host/names_testing.h).
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
-#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "host/names.h"
+
+struct DirectoryCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using OpenDirectory = std::unique_ptr<DIR, DirectoryCloser>;
+
+// The directory open as dirFd taken for reading, with its stat taken before
+// the reading into `opened` and the read counted; null (errno set, dirFd
+// closed) when it cannot be.
+OpenDirectory StartReadingDirectory(int dirFd, struct stat* opened);
+
+// The kind of an entry read from `dir`: the entry's own, or where the file
+// system does not give one, that of a stat.
+HostEntryKind KindOfEntry(DIR* dir, const struct dirent& entry);
 
 // Calls take(name, kind) for every entry of the directory open as dirFd
 // ("." and ".." never), in the directory's order, and closes dirFd.
 // `opened` gets the directory's stat taken before the reading, so that a
 // change during it shows at the next check. False (errno set) when the
-// directory cannot be read.
-bool ReadDirectoryEntries(int dirFd, struct stat* opened,
-                          const std::function<void(std::string_view name, HostEntryKind kind)>& take);
+// directory cannot be read. A template: `take` runs once per entry.
+template <typename Take>
+bool ReadDirectoryEntries(int dirFd, struct stat* opened, Take&& take) {
+    const OpenDirectory dir = StartReadingDirectory(dirFd, opened);
+    if (!dir) return false;
+    while (const struct dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        take(name, KindOfEntry(dir.get(), *entry));
+    }
+    return true;
+}

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -84,26 +83,41 @@ std::optional<std::string> FindComponent(Directory& dir, const ComponentMatch& m
     return best;
 }
 
-// A held listing, asked for a component.
+// A held listing, asked for a component with bytes from 80h up: any entry
+// may be one of its spellings.
 struct ListingDirectory {
     const Listing& listing;
 
-    bool Holds(std::string_view spelling) const {
-        auto [at, end] = listing.equal_range(FoldedAscii(spelling));
-        return std::any_of(at, end, [&](const auto& keyed) { return keyed.second.name == spelling; });
-    }
-    // An ASCII component's matches all share its folded key; any other's
-    // may be any entry.
+    bool Holds(std::string_view spelling) const { return listing.Find(spelling) != nullptr; }
     template <typename Take>
-    void Offer(const ComponentMatch& match, Take take) const {
-        if (match.AsciiOnly()) {
-            auto [at, end] = listing.equal_range(FoldedAscii(match.Component()));
-            for (; at != end; ++at) take(at->second.name);
-        } else {
-            for (const auto& [key, entry] : listing) take(entry.name);
-        }
+    void Offer(const ComponentMatch&, Take take) const {
+        listing.ForEach([&](const ListedEntry& entry) { take(entry.name); });
     }
 };
+
+// FindComponent's answer from a held listing, into `found`; false when
+// there is none. An ASCII component's exact spelling and every entry it
+// names ignoring case share one probe sequence of the index, taken once.
+bool FindInListing(const Listing& listing, const ComponentMatch& match, std::string* found) {
+    if (!match.AsciiOnly()) {
+        ListingDirectory dir{listing};
+        std::optional<std::string> spelling = FindComponent(dir, match);
+        if (spelling) *found = std::move(*spelling);
+        return spelling.has_value();
+    }
+    const std::string* exact = nullptr;
+    const std::string* best = nullptr;
+    listing.ForEachNamed(match.Component(), [&](const ListedEntry& entry) {
+        if (entry.name == match.Component()) {
+            exact = &entry.name;
+        } else if (best == nullptr || entry.name < *best) {
+            best = &entry.name;
+        }
+    });
+    if (exact == nullptr && best == nullptr) return false;
+    found->assign(exact != nullptr ? *exact : *best);
+    return true;
+}
 
 // A directory on the host, on the way to a name: an exact spelling is
 // looked up by itself, and only when none is there is the directory read.
@@ -206,14 +220,8 @@ void HostNameOf(const DosName& name, HostName* mapped) {
         Walk(name, count, &mapped->path);
         return;
     }
-    std::optional<std::string> found;
-    if (leaf != "." && leaf != "..") {
-        if (const Listing* listing = dir->CurrentListing()) {
-            ListingDirectory listed{*listing};
-            found = FindComponent(listed, ComponentMatch(leaf));
-        }
-    }
-    mapped->leaf.assign(found ? *found : leaf);
+    const Listing* listing = leaf != "." && leaf != ".." ? dir->CurrentListing() : nullptr;
+    if (listing == nullptr || !FindInListing(*listing, ComponentMatch(leaf), &mapped->leaf)) mapped->leaf.assign(leaf);
     mapped->path.reserve(dir->Path().size() + 1 + mapped->leaf.size());
     mapped->path.assign(dir->Path());
     Append(mapped->path, mapped->leaf);
@@ -250,13 +258,13 @@ void HostNameIn(const HostName& directory, std::string_view entryName, HostName*
 
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {
     found->clear();
-    auto passes = [&](std::string_view name) {
-        return filter.whole ? SameIgnoringAsciiCase(name, filter.text) : StartsIgnoringAsciiCase(name, filter.text);
-    };
     HeldDirectory* dir = HeldDirectoryOf(directory.directory);
     const Listing* listing = dir != nullptr ? dir->CurrentListing() : nullptr;
     if (listing == nullptr) {
         // Not held (it could not be opened): read once, as it stands.
+        auto passes = [&](std::string_view name) {
+            return filter.whole ? SameIgnoringAsciiCase(name, filter.text) : StartsIgnoringAsciiCase(name, filter.text);
+        };
         const int dirFd = ::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat opened;
         if (dirFd < 0 || !ReadDirectoryEntries(dirFd, &opened, [&](std::string_view name, HostEntryKind kind) {
@@ -266,19 +274,12 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         }
         return ErrNone;
     }
-    std::vector<const ListedEntry*> matches;
+    auto take = [&](const ListedEntry& entry) { found->emplace_back(entry.name, entry.kind); };
     if (filter.whole) {
-        auto [at, end] = listing->equal_range(FoldedAscii(filter.text));
-        for (; at != end; ++at) matches.push_back(&at->second);
+        listing->ForEachNamed(filter.text, take);
     } else {
-        for (const auto& [key, entry] : *listing) {
-            if (passes(entry.name)) matches.push_back(&entry);
-        }
+        listing->ForEachStartingWith(filter.text, take);
     }
-    std::sort(matches.begin(), matches.end(),
-              [](const ListedEntry* a, const ListedEntry* b) { return a->order < b->order; });
-    found->reserve(matches.size());
-    for (const ListedEntry* entry : matches) found->push_back(HostEntry{entry->name, entry->kind});
     return ErrNone;
 }
 

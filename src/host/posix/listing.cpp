@@ -1,0 +1,82 @@
+// The flat listing table: exact finds, creates and removals by probing the
+// index, and the index built again when it would pass half full or the gone
+// entries outnumber the rest.
+#include "host/posix/listing.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+// Enough for a small directory; a power of two.
+constexpr std::size_t MinSlots = 16;
+
+}  // namespace
+
+Listing::Listing() : slots_(MinSlots), shift_(32 - std::countr_zero(MinSlots)) {}
+
+void Listing::Set(std::string_view name, HostEntryKind kind) {
+    const std::uint32_t hash = FoldedHash(name);
+    if (const std::size_t slot = SlotOf(name, hash); slots_[slot] != Empty) {
+        entries_[slots_[slot] - 1].kind = kind;
+        return;
+    }
+    // Gone entries are dropped here rather than at each removal: a run of
+    // removals is followed by as many creates.
+    if (entries_.size() - live_ > live_) {
+        Rebuild(std::max(slots_.size(), SlotsFor(live_ + 1)));
+    } else if ((entries_.size() + 1) * 2 > slots_.size()) {
+        Rebuild(SlotsFor(entries_.size() + 1));
+    }
+    const std::size_t slot = FreeSlotOf(hash);
+    Push(name, kind, hash);
+    ++live_;
+    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+}
+
+bool Listing::Remove(std::string_view name) {
+    const std::size_t slot = SlotOf(name, FoldedHash(name));
+    if (slots_[slot] == Empty) return false;
+    entries_[slots_[slot] - 1].gone = true;
+    --live_;
+    return true;
+}
+
+const ListedEntry* Listing::Find(std::string_view name) const {
+    const std::size_t slot = SlotOf(name, FoldedHash(name));
+    return slots_[slot] != Empty ? &entries_[slots_[slot] - 1] : nullptr;
+}
+
+std::size_t Listing::SlotsFor(std::size_t count) { return std::max(MinSlots, std::bit_ceil(count * 2)); }
+
+std::size_t Listing::SlotOf(std::string_view name, std::uint32_t hash) const {
+    std::size_t slot = HomeOf(hash);
+    for (; slots_[slot] != Empty; slot = NextOf(slot)) {
+        const ListedEntry& entry = entries_[slots_[slot] - 1];
+        if (!entry.gone && entry.hash == hash && entry.name == name) break;
+    }
+    return slot;
+}
+
+std::size_t Listing::FreeSlotOf(std::uint32_t hash) const {
+    std::size_t slot = HomeOf(hash);
+    while (slots_[slot] != Empty) slot = NextOf(slot);
+    return slot;
+}
+
+void Listing::Push(std::string_view name, HostEntryKind kind, std::uint32_t hash) {
+    ListedEntry& entry = entries_.emplace_back();
+    entry.name.assign(name);
+    entry.kind = kind;
+    entry.hash = hash;
+    entry.head = Head(name);
+}
+
+void Listing::Rebuild(std::size_t slotCount) {
+    std::erase_if(entries_, [](const ListedEntry& entry) { return entry.gone; });
+    slots_.assign(slotCount, Empty);
+    shift_ = 32 - std::countr_zero(slotCount);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        slots_[FreeSlotOf(entries_[i].hash)] = static_cast<std::uint32_t>(i + 1);
+    }
+}

@@ -1,0 +1,165 @@
+// A held directory's listing (directory_cache.h) as a flat table: its
+// entries in the directory's order, as read and then as created, and an
+// index of them by name ignoring ASCII case (open addressing, linear
+// probing, at most half full) over a hash of the folded bytes, taken as
+// they are read: no folded copy of a name is made. A removal marks its
+// entry gone; the gone are dropped, the order kept, at the next entry added
+// once they outnumber the entries still there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/ascii_case.h"
+#include "host/names.h"
+
+struct ListedEntry {
+    std::string name;
+    HostEntryKind kind = HostEntryKind::Other;
+    std::uint32_t hash = 0;   // of the name folded by ASCII case
+    std::uint64_t head = 0;   // its first eight bytes (fewer: then zeros) folded by ASCII case
+    bool gone = false;
+};
+
+class Listing {
+public:
+    Listing();
+
+    // Holds the entries `read` gives and no others: read(add) calls
+    // add(name, kind) for each, in the directory's order, each name once.
+    // They are indexed once all are in. Returns what `read` returns.
+    template <typename Read>
+    bool Refill(Read read) {
+        entries_.clear();
+        const bool done = read([this](std::string_view name, HostEntryKind kind) {
+            Push(name, kind, FoldedHash(name));
+        });
+        live_ = entries_.size();
+        Rebuild(SlotsFor(live_));
+        return done;
+    }
+    // The entry spelled exactly `name` becomes of `kind`; one is appended
+    // when there is none.
+    void Set(std::string_view name, HostEntryKind kind);
+    // Removes the entry spelled exactly `name`; false when there is none.
+    bool Remove(std::string_view name);
+    // The entry spelled exactly `name`; null when there is none.
+    const ListedEntry* Find(std::string_view name) const;
+
+    // visit(entry) for each entry that is `name` ignoring ASCII case, in
+    // the directory's order: entries of one folded name share a hash, so
+    // along its probe sequence they lie in the order they were added.
+    template <typename Visit>
+    void ForEachNamed(std::string_view name, Visit visit) const {
+        const std::uint32_t hash = FoldedHash(name);
+        for (std::size_t slot = HomeOf(hash); slots_[slot] != Empty; slot = NextOf(slot)) {
+            const ListedEntry& entry = entries_[slots_[slot] - 1];
+            if (!entry.gone && entry.hash == hash && SameIgnoringAsciiCase(entry.name, name)) visit(entry);
+        }
+    }
+    // visit(entry) for each entry whose name begins with `prefix` ignoring
+    // ASCII case, in the directory's order: a prefix of up to eight bytes is
+    // compared with as many bytes of each entry's head at once.
+    template <typename Visit>
+    void ForEachStartingWith(std::string_view prefix, Visit visit) const {
+        if (prefix.size() > 8) {
+            ForEach([&](const ListedEntry& entry) {
+                if (StartsIgnoringAsciiCase(entry.name, prefix)) visit(entry);
+            });
+            return;
+        }
+        static constexpr char AllBits[8] = {'\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF'};
+        const std::uint64_t mask = Head({AllBits, prefix.size()});   // no letters: kept as they are
+        const std::uint64_t folded = Head(prefix);
+        ForEach([&](const ListedEntry& entry) {
+            if (entry.name.size() >= prefix.size() && (entry.head & mask) == folded) visit(entry);
+        });
+    }
+    // visit(entry) for each entry, in the directory's order.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const ListedEntry& entry : entries_) {
+            if (!entry.gone) visit(entry);
+        }
+    }
+
+private:
+    static constexpr std::uint32_t Empty = 0;   // a slot holds an entry's index + 1
+
+    // A hash of the bytes folded by ASCII case, eight at a time.
+    static std::uint32_t FoldedHash(std::string_view name) {
+        constexpr std::uint64_t Mix = 0x9E3779B97F4A7C15u;
+        const char* at = name.data();
+        std::size_t left = name.size();
+        std::uint64_t hash = (left + 1) * Mix;
+        for (; left > 8; at += 8, left -= 8) hash = (hash ^ FoldedWord(Load(at, 8))) * Mix;
+        // The last eight bytes, overlapping those before; or all of a short name.
+        const std::uint64_t last = name.size() >= 8 ? Load(name.data() + name.size() - 8, 8) : Load(at, left);
+        hash = (hash ^ FoldedWord(last)) * Mix;
+        return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    }
+    // `count` bytes (at most eight) as one word; for fewer than eight, every
+    // byte of them somewhere in it.
+    static std::uint64_t Load(const char* at, std::size_t count) {
+        std::uint64_t word = 0;
+        if (count == 8) {
+            std::memcpy(&word, at, 8);
+        } else if (count >= 4) {
+            std::uint32_t low = 0;
+            std::uint32_t high = 0;
+            std::memcpy(&low, at, 4);
+            std::memcpy(&high, at + count - 4, 4);
+            word = low | (std::uint64_t{high} << 32);
+        } else if (count > 0) {
+            word = Byte(at[0]) | (Byte(at[count / 2]) << 8) | (Byte(at[count - 1]) << 16);
+        }
+        return word;
+    }
+    static std::uint64_t Byte(char c) { return static_cast<unsigned char>(c); }
+    // The first eight bytes of `text` as they lie, folded by ASCII case;
+    // fewer, and the rest are zeros.
+    static std::uint64_t Head(std::string_view text) {
+        std::uint64_t word = 0;
+        if (text.size() >= 8) {
+            std::memcpy(&word, text.data(), 8);
+        } else if (!text.empty()) {
+            std::memcpy(&word, text.data(), text.size());
+        }
+        return FoldedWord(word);
+    }
+    // Each byte A-Z of `word` as a-z, the others as they are.
+    static std::uint64_t FoldedWord(std::uint64_t word) {
+        constexpr std::uint64_t Ones = 0x0101010101010101u;
+        constexpr std::uint64_t High = Ones * 0x80;
+        const std::uint64_t low = word & ~High;
+        const std::uint64_t atLeastA = low + Ones * (0x80 - 'A');
+        const std::uint64_t pastZ = low + Ones * (0x7F - 'Z');
+        const std::uint64_t upper = (atLeastA ^ pastZ) & ~word & High;
+        return word | (upper >> 2);
+    }
+    // The fewest slots that keep `count` entries at most half of them.
+    static std::size_t SlotsFor(std::size_t count);
+    // The hash's top bits after a multiply by 2^32 / phi: every bit of the
+    // hash reaches them.
+    std::size_t HomeOf(std::uint32_t hash) const { return (hash * 2654435769u) >> shift_; }
+    std::size_t NextOf(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+
+    // The slot of the entry spelled exactly `name` with this hash, else the
+    // empty slot its probe sequence ends at.
+    std::size_t SlotOf(std::string_view name, std::uint32_t hash) const;
+    // The first empty slot of this hash's probe sequence.
+    std::size_t FreeSlotOf(std::uint32_t hash) const;
+    // Appends an entry to the order, not yet to the index.
+    void Push(std::string_view name, HostEntryKind kind, std::uint32_t hash);
+    // Drops the gone entries and indexes the rest in `slotCount` slots.
+    void Rebuild(std::size_t slotCount);
+
+    std::vector<ListedEntry> entries_;
+    std::vector<std::uint32_t> slots_;   // a power of two of them
+    int shift_ = 0;                      // 32 - log2 of their count
+    std::size_t live_ = 0;               // the entries not gone
+};
