@@ -34,7 +34,10 @@ FileHandle Adopt(HostFile file, FileAccess access) {
     std::size_t slot = 0;
     while (slot < openFiles.size() && openFiles[slot].file.IsOpen()) ++slot;
     if (slot == openFiles.size()) openFiles.emplace_back();
-    openFiles[slot] = OpenFile{std::move(file), access};
+    OpenFile& opened = openFiles[slot];
+    opened.file = std::move(file);
+    opened.access = access;
+    opened.writtenEnd = -1;
     return static_cast<FileHandle>(slot + 1);
 }
 
@@ -153,8 +156,8 @@ void TruncateAtPosition(FileHandle handle) {
 }
 
 void CloseFile(FileHandle handle) {
-    if (Lookup(handle) == nullptr) return;
-    openFiles[static_cast<std::size_t>(handle) - 1] = OpenFile{};
+    // A slot whose file is closed is free.
+    if (OpenFile* file = Lookup(handle)) file->file.Close();
 }
 
 void CloseAllFiles() { openFiles.clear(); }
