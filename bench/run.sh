@@ -29,6 +29,7 @@ command -v hyperfine >/dev/null || need+=(hyperfine)
 command -v jq >/dev/null || need+=(jq)
 [ -x /usr/bin/time ] || need+=(time)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+command -v valgrind >/dev/null || need+=(valgrind)
 if [ ${#need[@]} -gt 0 ] && command -v apt-get >/dev/null && [ "$(id -u)" = 0 ]; then
     echo "== installing ${need[*]}"
     export DEBIAN_FRONTEND=noninteractive
@@ -83,6 +84,15 @@ peak_rss() {
         [ "$kib" -gt "$best" ] && best=$kib
     done
     echo "$best"
+}
+
+# User-space instructions of one run of CMD in SITE after PREPARE (callgrind):
+# exact where the kernel's user time is sampled at its clock ticks.
+instructions() {
+    local site=$1 prepare=$2; shift 2
+    $prepare
+    (cd "$site" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+        sed -n 's/^==[0-9]*== Collected : *\([0-9]*\).*/\1/p')
 }
 
 # The programs timed, in the order of the rows: romlist and the two floors.
@@ -156,13 +166,20 @@ measure() {
         line+=" $(median <"$out/$name.wall") $(mean <"$out/$name.user") $(mean <"$out/$name.sys") $rss"
     done
     echo "$line" >>"$rows"
+    if [ -n "$counted" ] && command -v valgrind >/dev/null; then
+        local counts="$records $cds"
+        for name in "${programs[@]}"; do counts+=" $(instructions "$site" "$prepare" $(command_of "$name" "$site" "$cds"))"; done
+        echo "$counts" >>"$counted"
+    fi
     echo "   ${records} x ${cds}: $(echo "$line" | awk '{ printf "romlist %.1f ms, floor %.1f ms, physical floor %.1f ms; ratios %.3f, %.3f", $3 * 1000, $7 * 1000, $11 * 1000, $3 / $7, $3 / $11 }')"
 }
 
 # --- the runs ------------------------------------------------------------------
 results=$work/results.md
 rows=$work/rows.sizes
+counted=$work/rows.instructions
 : >"$rows"
+: >"$counted"
 echo "== sites (romlist and both floors, $rounds rounds of $base_runs runs each, ten times as many at 2000 records)"
 measure 2000 60
 measure 32767 9999
@@ -170,6 +187,7 @@ measure 262144 9999
 
 growth=$work/rows.growth
 rows=$growth
+counted=
 : >"$rows"
 echo "== growth"
 measure 32768 4999
@@ -185,6 +203,10 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
     echo "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 { print $2 }') under $work; timer: $timer,"
     echo "$rounds rounds of $base_runs runs per program ($((base_runs * 10)) on the typical site); wall is the"
     echo "median, user and sys the mean. Ratios are romlist's to the floor's and to the physical floor's."
+    if zcat /proc/config.gz 2>/dev/null | grep -q '^CONFIG_TICK_CPU_ACCOUNTING=y'; then
+        echo "This kernel splits CPU time into user and sys by sampling at its clock ticks"
+        echo "($(zcat /proc/config.gz | sed -n 's/^CONFIG_HZ=//p') a second): a run's split is an estimate, its sum is exact."
+    fi
     echo
     echo "| records x CDs | program | wall ms | user ms | sys ms | peak RSS MiB | wall ratio | user ratio |"
     echo "|---|---|---:|---:|---:|---:|---:|---:|"
@@ -193,6 +215,16 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
         echo "| | floor | $(ms "$fw") | $(ms "$fu") | $(ms "$fs") | $(mib "$fm") | $(ratio "$rw" "$fw") | $(ratio "$ru" "$fu") |"
         echo "| | physical floor | $(ms "$pw") | $(ms "$pu") | $(ms "$ps") | $(mib "$pm") | $(ratio "$rw" "$pw") | $(ratio "$ru" "$pu") |"
     done <"$work/rows.sizes"
+    if [ -s "$work/rows.instructions" ]; then
+        echo
+        echo "User-space instructions of one run (callgrind, millions; the same on every run):"
+        echo
+        echo "| records x CDs | romlist | floor | physical floor | romlist / floor | romlist / physical |"
+        echo "|---|---:|---:|---:|---:|---:|"
+        while read -r r c ri fi pi; do
+            echo "| $r x $c | $(awk -v n="$ri" 'BEGIN { printf "%.1f", n / 1e6 }') | $(awk -v n="$fi" 'BEGIN { printf "%.1f", n / 1e6 }') | $(awk -v n="$pi" 'BEGIN { printf "%.1f", n / 1e6 }') | $(ratio "$ri" "$fi") | $(ratio "$ri" "$pi") |"
+        done <"$work/rows.instructions"
+    fi
     echo
     echo "Growth (wall medians, ms):"
     echo
