@@ -1,6 +1,7 @@
 // Tests of the code page 437 glyphs: known glyphs from every range, that no
 // glyph can reach a terminal as a control byte, and texts made readable.
 #include "host/cp437.h"
+#include "host/cp437_names.h"
 
 #include <gtest/gtest.h>
 
@@ -96,3 +97,18 @@ TEST(Cp437Test, Utf8TextsBackToTheirBytes) {
 }
 
 }  // namespace
+
+// A byte from 80h up is found wherever it stands, in names of any length
+// (eight bytes are looked at together, then the rest one by one).
+TEST(Cp437NamesTest, HighBytesAreFoundAtEveryPosition) {
+    for (std::size_t length = 0; length <= 17; ++length) {
+        const std::string plain(length, 'a');
+        EXPECT_FALSE(HoldsHighBytes(plain)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string name = plain;
+            name[at] = '\x9A';
+            EXPECT_TRUE(HoldsHighBytes(name)) << length << " " << at;
+        }
+    }
+    EXPECT_FALSE(HoldsHighBytes(std::string("\x7F\x01 ~", 4)));
+}
