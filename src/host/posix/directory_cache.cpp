@@ -5,7 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <list>
 #include <utility>
 
@@ -32,6 +33,38 @@ bool NotBefore(const struct timespec& time, const struct timespec& since) {
     return time.tv_sec > since.tv_sec || (time.tv_sec == since.tv_sec && time.tv_nsec >= since.tv_nsec);
 }
 
+// The bytes at `at` as one word.
+template <typename Word>
+Word WordAt(const char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The same bytes, the sizes compared first and then a word at a time, the
+// last word overlapping those before, without a call: a held directory is
+// matched against every name mapped, and its root and components are short.
+bool SameBytes(const std::string& a, const std::string& b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (size < 4) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (x[i] != y[i]) return false;
+        }
+        return true;
+    }
+    if (size < 8) {
+        return ((WordAt<std::uint32_t>(x) ^ WordAt<std::uint32_t>(y)) |
+                (WordAt<std::uint32_t>(x + size - 4) ^ WordAt<std::uint32_t>(y + size - 4))) == 0;
+    }
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at + 8 < size; at += 8) differ |= WordAt<std::uint64_t>(x + at) ^ WordAt<std::uint64_t>(y + at);
+    differ |= WordAt<std::uint64_t>(x + size - 8) ^ WordAt<std::uint64_t>(y + size - 8);
+    return differ == 0;
+}
+
 }  // namespace
 
 HeldDirectory::HeldDirectory(const DosName& name, std::size_t count, std::string hostPath, HostFile fd,
@@ -48,8 +81,11 @@ HeldDirectory::HeldDirectory(const DosName& name, std::size_t count, std::string
 
 bool HeldDirectory::ReachedBy(const DosName& name, std::size_t count) const {
     if (start_ != name.start || components_.size() != count) return false;
-    if (name.start == DosStart::Drive && root_ != *name.driveRoot) return false;
-    return std::equal(components_.begin(), components_.end(), name.components.begin());
+    if (name.start == DosStart::Drive && !SameBytes(root_, *name.driveRoot)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!SameBytes(components_[i], name.components[i])) return false;
+    }
+    return true;
 }
 
 bool HeldDirectory::StillAtItsPath() {

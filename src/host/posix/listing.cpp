@@ -17,18 +17,21 @@ Listing::Listing() : slots_(MinSlots), shift_(32 - std::countr_zero(MinSlots)) {
 
 void Listing::Set(std::string_view name, HostEntryKind kind) {
     const std::uint32_t hash = FoldedHash(name);
-    if (const std::size_t slot = SlotOf(name, hash); slots_[slot] != Empty) {
+    std::size_t slot = SlotOf(name, hash);
+    if (slots_[slot] != Empty) {
         entries_[slots_[slot] - 1].kind = kind;
         return;
     }
     // Gone entries are dropped here rather than at each removal: a run of
-    // removals is followed by as many creates.
+    // removals is followed by as many creates. Without a rebuild the empty
+    // slot the search ended at is the one the name goes to.
     if (entries_.size() - live_ > live_) {
         Rebuild(std::max(slots_.size(), SlotsFor(live_ + 1)));
+        slot = FreeSlotOf(hash);
     } else if ((entries_.size() + 1) * 2 > slots_.size()) {
         Rebuild(SlotsFor(entries_.size() + 1));
+        slot = FreeSlotOf(hash);
     }
-    const std::size_t slot = FreeSlotOf(hash);
     Push(name, kind, hash);
     ++live_;
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
