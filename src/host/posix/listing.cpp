@@ -68,11 +68,8 @@ std::size_t Listing::FreeSlotOf(std::uint32_t hash) const {
 }
 
 void Listing::Push(std::string_view name, HostEntryKind kind, std::uint32_t hash) {
-    ListedEntry& entry = entries_.emplace_back();
-    entry.name.assign(name);
-    entry.kind = kind;
-    entry.hash = hash;
-    entry.head = Head(name);
+    // Made in place: the name copied once into new storage, not assigned over.
+    entries_.emplace_back(name, kind, hash, Head(name));
 }
 
 void Listing::Rebuild(std::size_t slotCount) {

@@ -18,6 +18,9 @@
 #include "host/names.h"
 
 struct ListedEntry {
+    ListedEntry(std::string_view name, HostEntryKind kind, std::uint32_t hash, std::uint64_t head)
+        : name(name), kind(kind), hash(hash), head(head) {}
+
     std::string name;
     HostEntryKind kind = HostEntryKind::Other;
     std::uint32_t hash = 0;   // of the name folded by ASCII case
