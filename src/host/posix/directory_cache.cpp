@@ -5,13 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstring>
 #include <list>
 #include <utility>
 
 #include "host/names_testing.h"
 #include "host/posix/directory_entries.h"
+#include "host/posix/same_bytes.h"
 
 namespace {
 
@@ -31,38 +30,6 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 bool NotBefore(const struct timespec& time, const struct timespec& since) {
     return time.tv_sec > since.tv_sec || (time.tv_sec == since.tv_sec && time.tv_nsec >= since.tv_nsec);
-}
-
-// The bytes at `at` as one word.
-template <typename Word>
-Word WordAt(const char* at) {
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// The same bytes, the sizes compared first and then a word at a time, the
-// last word overlapping those before, without a call: a held directory is
-// matched against every name mapped, and its root and components are short.
-bool SameBytes(const std::string& a, const std::string& b) {
-    const std::size_t size = a.size();
-    if (size != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (size < 4) {
-        for (std::size_t i = 0; i < size; ++i) {
-            if (x[i] != y[i]) return false;
-        }
-        return true;
-    }
-    if (size < 8) {
-        return ((WordAt<std::uint32_t>(x) ^ WordAt<std::uint32_t>(y)) |
-                (WordAt<std::uint32_t>(x + size - 4) ^ WordAt<std::uint32_t>(y + size - 4))) == 0;
-    }
-    std::uint64_t differ = 0;
-    for (std::size_t at = 0; at + 8 < size; at += 8) differ |= WordAt<std::uint64_t>(x + at) ^ WordAt<std::uint64_t>(y + at);
-    differ |= WordAt<std::uint64_t>(x + size - 8) ^ WordAt<std::uint64_t>(y + size - 8);
-    return differ == 0;
 }
 
 }  // namespace

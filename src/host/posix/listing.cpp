@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "host/posix/same_bytes.h"
+
 namespace {
 
 // Enough for a small directory; a power of two.
@@ -56,7 +58,7 @@ std::size_t Listing::SlotOf(std::string_view name, std::uint32_t hash) const {
     std::size_t slot = HomeOf(hash);
     for (; slots_[slot] != Empty; slot = NextOf(slot)) {
         const ListedEntry& entry = entries_[slots_[slot] - 1];
-        if (!entry.gone && entry.hash == hash && entry.name == name) break;
+        if (!entry.gone && entry.hash == hash && SameBytes(entry.name, name)) break;
     }
     return slot;
 }
