@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <list>
 #include <utility>
 
@@ -72,6 +73,12 @@ bool HeldDirectory::ReadListing() {
     now.tv_sec -= CoarseTimeMargin;
     const int listFd = ::openat(Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return false;
+    // A directory's size runs from about 16 bytes an entry (tmpfs, btrfs,
+    // short names) to 32 (ext4): room for the larger count is made at once.
+    // Past a few ten thousand entries the table grows as it must.
+    constexpr off_t BytesPerEntry = 16;
+    constexpr off_t MostReserved = 1 << 16;
+    entries_.Reserve(static_cast<std::size_t>(std::clamp<off_t>(seen_.st_size / BytesPerEntry, 0, MostReserved)));
     struct stat st;
     listed_ = entries_.Refill([&](const auto& add) { return ReadDirectoryEntries(listFd, &st, add); });
     if (!listed_) return false;

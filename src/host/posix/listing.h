@@ -45,6 +45,9 @@ public:
         Rebuild(SlotsFor(live_));
         return done;
     }
+    // Room for `count` entries, so that a first read of a large directory
+    // does not move the table at each doubling.
+    void Reserve(std::size_t count) { entries_.reserve(count); }
     // The entry spelled exactly `name` becomes of `kind`; one is appended
     // when there is none.
     void Set(std::string_view name, HostEntryKind kind);
