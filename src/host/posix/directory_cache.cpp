@@ -41,6 +41,7 @@ HeldDirectory::HeldDirectory(const DosName& name, std::size_t count, std::string
       root_(name.start == DosStart::Drive ? *name.driveRoot : std::string()),
       components_(name.components.begin(), name.components.begin() + static_cast<std::ptrdiff_t>(count)),
       hostPath_(std::move(hostPath)),
+      pathBeforeLeaf_(hostPath_.empty() || hostPath_.back() != '/' ? hostPath_ + '/' : hostPath_),
       fd_(std::move(fd)),
       token_(token),
       device_(opened.st_dev),

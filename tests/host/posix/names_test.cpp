@@ -234,6 +234,8 @@ TEST_F(HostNamesTest, LeadingSeparatorStartsAtHostRoot) {
     // The scratch directory's own path, in capitals and with backslashes.
     EXPECT_EQ(Mapped(Backslashed(Upper(root.path())) + "\\SITE\\LISTS\\CD1.LST"), "<C>/Site/Lists/CD1.LST");
     EXPECT_EQ(Mapped("\\"), "/");
+    // An entry of the host root itself: one separator before it.
+    EXPECT_EQ(MappedName("\\ROMLIST-NO-SUCH-ENTRY").path, "/ROMLIST-NO-SUCH-ENTRY");
 }
 
 TEST_F(HostNamesTest, OtherNamesAreRelativeToTheCurrentDirectoryOfTheMoment) {
