@@ -11,6 +11,7 @@
 
 #include "host/names_testing.h"
 #include "host/posix/directory_entries.h"
+#include "host/posix/same_bytes.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ HeldDirectory::HeldDirectory(const DosName& name, std::size_t count, std::string
       root_(name.start == DosStart::Drive ? *name.driveRoot : std::string()),
       components_(name.components.begin(), name.components.begin() + static_cast<std::ptrdiff_t>(count)),
       hostPath_(std::move(hostPath)),
+      pathBeforeLeaf_(hostPath_.empty() || hostPath_.back() != '/' ? hostPath_ + '/' : hostPath_),
       fd_(std::move(fd)),
       token_(token),
       device_(opened.st_dev),
@@ -48,8 +50,11 @@ HeldDirectory::HeldDirectory(const DosName& name, std::size_t count, std::string
 
 bool HeldDirectory::ReachedBy(const DosName& name, std::size_t count) const {
     if (start_ != name.start || components_.size() != count) return false;
-    if (name.start == DosStart::Drive && root_ != *name.driveRoot) return false;
-    return std::equal(components_.begin(), components_.end(), name.components.begin());
+    if (name.start == DosStart::Drive && !SameBytes(root_, *name.driveRoot)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!SameBytes(components_[i], name.components[i])) return false;
+    }
+    return true;
 }
 
 bool HeldDirectory::StillAtItsPath() {
@@ -69,6 +74,12 @@ bool HeldDirectory::ReadListing() {
     now.tv_sec -= CoarseTimeMargin;
     const int listFd = ::openat(Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return false;
+    // A directory's size runs from about 16 bytes an entry (tmpfs, btrfs,
+    // short names) to 32 (ext4): room for the larger count is made at once.
+    // Past a few ten thousand entries the table grows as it must.
+    constexpr off_t BytesPerEntry = 16;
+    constexpr off_t MostReserved = 1 << 16;
+    entries_.Reserve(static_cast<std::size_t>(std::clamp<off_t>(seen_.st_size / BytesPerEntry, 0, MostReserved)));
     struct stat st;
     listed_ = entries_.Refill([&](const auto& add) { return ReadDirectoryEntries(listFd, &st, add); });
     if (!listed_) return false;

@@ -40,6 +40,8 @@ public:
                   const struct stat& opened, HostDirectoryToken token);
 
     const std::string& Path() const { return hostPath_; }
+    // The path with the separator an entry's name follows.
+    const std::string& PathBeforeLeaf() const { return pathBeforeLeaf_; }
     HostDirectoryToken Token() const { return token_; }
     int Descriptor() const { return static_cast<int>(fd_.Native()); }
 
@@ -68,6 +70,7 @@ private:
     std::vector<std::string> components_;
 
     std::string hostPath_;
+    std::string pathBeforeLeaf_;
     HostFile fd_;
     HostDirectoryToken token_;
     dev_t device_;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "host/posix/same_bytes.h"
+
 namespace {
 
 // Enough for a small directory; a power of two.
@@ -17,18 +19,21 @@ Listing::Listing() : slots_(MinSlots), shift_(32 - std::countr_zero(MinSlots)) {
 
 void Listing::Set(std::string_view name, HostEntryKind kind) {
     const std::uint32_t hash = FoldedHash(name);
-    if (const std::size_t slot = SlotOf(name, hash); slots_[slot] != Empty) {
+    std::size_t slot = SlotOf(name, hash);
+    if (slots_[slot] != Empty) {
         entries_[slots_[slot] - 1].kind = kind;
         return;
     }
     // Gone entries are dropped here rather than at each removal: a run of
-    // removals is followed by as many creates.
+    // removals is followed by as many creates. Without a rebuild the empty
+    // slot the search ended at is the one the name goes to.
     if (entries_.size() - live_ > live_) {
         Rebuild(std::max(slots_.size(), SlotsFor(live_ + 1)));
+        slot = FreeSlotOf(hash);
     } else if ((entries_.size() + 1) * 2 > slots_.size()) {
         Rebuild(SlotsFor(entries_.size() + 1));
+        slot = FreeSlotOf(hash);
     }
-    const std::size_t slot = FreeSlotOf(hash);
     Push(name, kind, hash);
     ++live_;
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
@@ -53,7 +58,7 @@ std::size_t Listing::SlotOf(std::string_view name, std::uint32_t hash) const {
     std::size_t slot = HomeOf(hash);
     for (; slots_[slot] != Empty; slot = NextOf(slot)) {
         const ListedEntry& entry = entries_[slots_[slot] - 1];
-        if (!entry.gone && entry.hash == hash && entry.name == name) break;
+        if (!entry.gone && entry.hash == hash && SameBytes(entry.name, name)) break;
     }
     return slot;
 }
@@ -65,11 +70,8 @@ std::size_t Listing::FreeSlotOf(std::uint32_t hash) const {
 }
 
 void Listing::Push(std::string_view name, HostEntryKind kind, std::uint32_t hash) {
-    ListedEntry& entry = entries_.emplace_back();
-    entry.name.assign(name);
-    entry.kind = kind;
-    entry.hash = hash;
-    entry.head = Head(name);
+    // Made in place: the name copied once into new storage, not assigned over.
+    entries_.emplace_back(name, kind, hash, Head(name));
 }
 
 void Listing::Rebuild(std::size_t slotCount) {

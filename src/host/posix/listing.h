@@ -18,6 +18,9 @@
 #include "host/names.h"
 
 struct ListedEntry {
+    ListedEntry(std::string_view name, HostEntryKind kind, std::uint32_t hash, std::uint64_t head)
+        : name(name), kind(kind), hash(hash), head(head) {}
+
     std::string name;
     HostEntryKind kind = HostEntryKind::Other;
     std::uint32_t hash = 0;   // of the name folded by ASCII case
@@ -42,6 +45,9 @@ public:
         Rebuild(SlotsFor(live_));
         return done;
     }
+    // Room for `count` entries, so that a first read of a large directory
+    // does not move the table at each doubling.
+    void Reserve(std::size_t count) { entries_.reserve(count); }
     // The entry spelled exactly `name` becomes of `kind`; one is appended
     // when there is none.
     void Set(std::string_view name, HostEntryKind kind);

@@ -222,9 +222,9 @@ void HostNameOf(const DosName& name, HostName* mapped) {
     }
     const Listing* listing = leaf != "." && leaf != ".." ? dir->CurrentListing() : nullptr;
     if (listing == nullptr || !FindInListing(*listing, ComponentMatch(leaf), &mapped->leaf)) mapped->leaf.assign(leaf);
-    mapped->path.reserve(dir->Path().size() + 1 + mapped->leaf.size());
-    mapped->path.assign(dir->Path());
-    Append(mapped->path, mapped->leaf);
+    mapped->path.reserve(dir->PathBeforeLeaf().size() + mapped->leaf.size());
+    mapped->path.assign(dir->PathBeforeLeaf());
+    mapped->path += mapped->leaf;
     mapped->directory = dir->Token();
 }
 

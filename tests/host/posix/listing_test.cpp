@@ -224,3 +224,19 @@ TEST(ListingTest, ManyEntriesKeepTheirOrderThroughGrowthRemovalsAndCreates) {
 }
 
 }  // namespace
+
+// The purge and the lists of many runs: every entry removed and made again,
+// round after round, each round's first create compacting the index. Every
+// entry stays found by its exact spelling.
+TEST(ListingTest, RoundsOfRemovingAndCreatingEveryEntryKeepEachFound) {
+    Names names;
+    for (int i = 0; i < 300; ++i) names.push_back("cd" + std::to_string(i) + ".lst");
+    Listing listing = Read(names);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        for (const std::string& name : names) ASSERT_TRUE(listing.Remove(name));
+        for (const std::string& name : names) listing.Set(name, HostEntryKind::File);
+        for (const std::string& name : names) ASSERT_NE(listing.Find(name), nullptr) << name;
+        EXPECT_EQ(All(listing), names);
+    }
+}

@@ -234,6 +234,8 @@ TEST_F(HostNamesTest, LeadingSeparatorStartsAtHostRoot) {
     // The scratch directory's own path, in capitals and with backslashes.
     EXPECT_EQ(Mapped(Backslashed(Upper(root.path())) + "\\SITE\\LISTS\\CD1.LST"), "<C>/Site/Lists/CD1.LST");
     EXPECT_EQ(Mapped("\\"), "/");
+    // An entry of the host root itself: one separator before it.
+    EXPECT_EQ(MappedName("\\ROMLIST-NO-SUCH-ENTRY").path, "/ROMLIST-NO-SUCH-ENTRY");
 }
 
 TEST_F(HostNamesTest, OtherNamesAreRelativeToTheCurrentDirectoryOfTheMoment) {
@@ -546,6 +548,44 @@ TEST_F(HostNamesTest, ADriveRootSwitchedDuringARunIsSeenAtTheNextName) {
     ASSERT_EQ(third.error, 0);
     CloseFile(third.handle);
     EXPECT_TRUE(root.Exists("two/Lists/cd3.lst"));
+}
+
+// Directories held side by side, reached by roots or components of the same
+// length that differ in one byte, wherever that byte lies in them: each name
+// leads to its own directory.
+TEST_F(HostNamesTest, HeldDirectoriesOfSameLengthNamesAreToldApartByEveryByte) {
+    struct Pair {
+        const char* what;
+        const char* first;    // below drive C, and below drive D when set
+        const char* second;
+        const char* secondRoot;   // drive D's root, below drive C; none: both on C
+    };
+    const Pair pairs[] = {
+        {"components of two bytes", "AB/CD", "AB/CE", nullptr},
+        {"components of six bytes, the second byte", "LISTS1/X", "LXSTS1/X", nullptr},
+        {"components of eleven bytes, the first byte", "ABCDEFGHIJK", "XBCDEFGHIJK", nullptr},
+        {"components of eleven bytes, the last byte", "ABCDEFGHIJK", "ABCDEFGHIJL", nullptr},
+        {"components of sixteen bytes, the eighth byte", "ABCDEFGHIJKLMNOP", "ABCDEFGxIJKLMNOP", nullptr},
+        {"drive roots of one length", "L", "L", "rootB"},
+    };
+    root.MakeDir("rootA");
+    ::setenv("DOS_DRIVE_C", root.Path("rootA").c_str(), 1);
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.what);
+        HostForgetNames();
+        const std::string secondBase = pair.secondRoot != nullptr ? pair.secondRoot : "rootA";
+        root.MakeDir("rootA/" + std::string(pair.first));
+        root.MakeDir(secondBase + "/" + pair.second);
+        ::setenv("DOS_DRIVE_D", root.Path(secondBase).c_str(), 1);
+        const std::string firstDos = "C:\\" + Backslashed(pair.first) + "\\f";
+        const std::string secondDos = std::string(pair.secondRoot != nullptr ? "D:\\" : "C:\\") +
+                                      Backslashed(pair.second) + "\\f";
+        for (int round = 0; round < 2; ++round) {   // the second round finds both held
+            EXPECT_EQ(MappedName(firstDos).path, root.Path("rootA/" + std::string(pair.first) + "/f"));
+            EXPECT_EQ(MappedName(secondDos).path, root.Path(secondBase + "/" + pair.second + "/f"));
+        }
+    }
+    ::unsetenv("DOS_DRIVE_D");
 }
 
 // The list directory renamed away and another made under its very name: the
