@@ -203,7 +203,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
     echo "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 { print $2 }') under $work; timer: $timer,"
     echo "$rounds rounds of $base_runs runs per program ($((base_runs * 10)) on the typical site); wall is the"
     echo "median, user and sys the mean. Ratios are romlist's to the floor's and to the physical floor's."
-    if zcat /proc/config.gz 2>/dev/null | grep -q '^CONFIG_TICK_CPU_ACCOUNTING=y'; then
+    # (grep reads to the end: with pipefail an early exit would fail zcat.)
+    if zcat /proc/config.gz 2>/dev/null | grep '^CONFIG_TICK_CPU_ACCOUNTING=y' >/dev/null; then
         echo "This kernel splits CPU time into user and sys by sampling at its clock ticks"
         echo "($(zcat /proc/config.gz | sed -n 's/^CONFIG_HZ=//p') a second): a run's split is an estimate, its sum is exact."
     fi
