@@ -27,14 +27,15 @@ constexpr std::array<NameByte, 256> NameBytes = [] {
 
 NameByte RoleOf(char c) { return NameBytes[static_cast<unsigned char>(c)]; }
 
-// Where the name starts, and what follows its drive. The drive's root is
-// read into the storage the parts keep.
+// True when the name begins with a drive: a letter and ":".
 bool StartsWithDrive(std::string_view name) {
     const char first = name.empty() ? '\0' : name[0];
     const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
     return letter && name.size() >= 2 && name[1] == ':';
 }
 
+// Where the name starts, and what follows its drive. The drive's root is
+// read into the storage the parts keep.
 std::string_view TakeStart(std::string_view name, DosName& parts) {
     const char first = name.empty() ? '\0' : name[0];
     if (StartsWithDrive(name)) {
@@ -55,7 +56,7 @@ std::string_view TakeStart(std::string_view name, DosName& parts) {
 // hold; false at a byte a name refuses. "." and ".." are resolved in the
 // text, as DOS does, before the host sees the name: what a component is on
 // the host (missing, a file, a link) never matters. A ".." with nothing left
-// to go up from stays at the root of the drive or of "\\", so no name leaves
+// to go up from stays at the root of the drive or of "\", so no name leaves
 // its start; in a name relative to the current directory it is kept, for
 // the host to take from there.
 bool TakeComponents(std::string_view rest, DosName& parts) {
