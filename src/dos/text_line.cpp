@@ -65,16 +65,11 @@ TextOutputFile::~TextOutputFile() {
     if (block && !spareBlock) spareBlock = std::move(block);
 }
 
-void WriteTextLineAfterFlush(TextOutputFile& file, std::string_view text, std::string_view name,
-                             std::source_location where) {
-    if (file.pending + text.size() + 2 > TextBlockSize) FlushTextLines(file, name, where);
+void MakeRoomForLine(TextOutputFile& file, std::size_t length, std::string_view name, std::source_location where) {
+    if (file.pending + length + 2 > TextBlockSize) FlushTextLines(file, name, where);
     if (!file.block) {
         file.block = spareBlock ? std::move(spareBlock) : std::make_unique_for_overwrite<char[]>(TextBlockSize);
     }
-    char* at = std::copy(text.begin(), text.end(), file.block.get() + file.pending);
-    *at++ = CarriageReturn;
-    *at++ = LineFeed;
-    file.pending = static_cast<std::size_t>(at - file.block.get());
 }
 
 void WriteNumberLines(TextOutputFile& file, std::span<const std::int32_t> numbers, std::string_view name,

@@ -54,18 +54,18 @@ struct TextOutputFile {
     std::int64_t stored = 0;         // bytes in the file
 };
 
+// WriteTextLine's out-of-line part: the lines held written first when a
+// line of `length` bytes would take them past the block, and a block taken
+// at the first line.
+void MakeRoomForLine(TextOutputFile& file, std::size_t length, std::string_view name, std::source_location where);
+
 // Adds text (at most MaxTextLength bytes), then CR LF, to the lines held;
 // first writes those to the file when the line would take them past
 // TextBlockSize. Inline for the line that fits the block: a run adds one
 // per record.
-void WriteTextLineAfterFlush(TextOutputFile& file, std::string_view text, std::string_view name,
-                             std::source_location where);
 inline void WriteTextLine(TextOutputFile& file, std::string_view text, std::string_view name,
                           std::source_location where = std::source_location::current()) {
-    if (!file.block || file.pending + text.size() + 2 > TextBlockSize) {
-        WriteTextLineAfterFlush(file, text, name, where);
-        return;
-    }
+    if (!file.block || file.pending + text.size() + 2 > TextBlockSize) MakeRoomForLine(file, text.size(), name, where);
     char* at = file.block.get() + file.pending;
     std::memcpy(at, text.data(), text.size());
     at[text.size()] = '\r';
