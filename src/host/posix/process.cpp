@@ -9,7 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-
+#include <cstring>
 
 namespace {
 
@@ -27,6 +27,26 @@ void WriteAll(int fd, std::string_view text) {
 
 void OnInterrupt(int) { breakCallback(); }
 
+// Where the variable last asked for stood: a drive's variable is read for
+// every name on the drive, and a search of the whole environment each time
+// costs more than the rest of the name's mapping. While the environment's
+// array and that entry of it are the same, the entry is read again at once;
+// setenv, putenv and unsetenv each change one of the two.
+struct FoundVariable {
+    char** environment = nullptr;
+    std::size_t index = 0;
+    const char* entry = nullptr;
+};
+FoundVariable lastFound;
+
+// The value in `entry` when it is the variable `name` ("NAME=value").
+const char* ValueIn(const char* entry, std::string_view name) {
+    if (entry == nullptr || std::strncmp(entry, name.data(), name.size()) != 0 || entry[name.size()] != '=') {
+        return nullptr;
+    }
+    return entry + name.size() + 1;
+}
+
 void Ignore(int signalNumber) {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
@@ -37,7 +57,21 @@ void Ignore(int signalNumber) {
 }  // namespace
 
 bool HostEnvironmentVariable(const char* name, std::string* value) {
-    const char* text = std::getenv(name);
+    const std::string_view wanted(name);
+    const char* text = nullptr;
+    if (lastFound.environment != nullptr && lastFound.environment == environ &&
+        environ[lastFound.index] == lastFound.entry) {
+        text = ValueIn(lastFound.entry, wanted);
+    }
+    if (text == nullptr && environ != nullptr) {
+        // The first entry of that name, as getenv finds it.
+        for (std::size_t i = 0; environ[i] != nullptr; ++i) {
+            text = ValueIn(environ[i], wanted);
+            if (text == nullptr) continue;
+            lastFound = FoundVariable{environ, i, environ[i]};
+            break;
+        }
+    }
     if (text == nullptr) return false;
     value->assign(text);
     return true;
