@@ -96,16 +96,20 @@ public:
 private:
     static constexpr std::uint32_t Empty = 0;   // a slot holds an entry's index + 1
 
-    // A hash of the bytes folded by ASCII case, eight at a time.
+    // A hash of the bytes, eight at a time, that is the same for names the
+    // same ignoring ASCII case: each byte is hashed with its 20h bit set,
+    // which makes A-Z a-z (and joins a few other pairs, such as "@" and
+    // "`", which the compare of the names tells apart).
     static std::uint32_t FoldedHash(std::string_view name) {
         constexpr std::uint64_t Mix = 0x9E3779B97F4A7C15u;
+        constexpr std::uint64_t CaseBits = 0x2020202020202020u;
         const char* at = name.data();
         std::size_t left = name.size();
         std::uint64_t hash = (left + 1) * Mix;
-        for (; left > 8; at += 8, left -= 8) hash = (hash ^ FoldedWord(Load(at, 8))) * Mix;
+        for (; left > 8; at += 8, left -= 8) hash = (hash ^ (Load(at, 8) | CaseBits)) * Mix;
         // The last eight bytes, overlapping those before; or all of a short name.
         const std::uint64_t last = name.size() >= 8 ? Load(name.data() + name.size() - 8, 8) : Load(at, left);
-        hash = (hash ^ FoldedWord(last)) * Mix;
+        hash = (hash ^ (last | CaseBits)) * Mix;
         return static_cast<std::uint32_t>(hash ^ (hash >> 32));
     }
     // `count` bytes (at most eight) as one word; for fewer than eight, every
