@@ -38,15 +38,17 @@ int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<Ho
 }  // namespace
 
 int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
-    HostName directory;
-    std::vector<HostEntry> matches;
+    // The storage of the matches and their names is kept from call to call:
+    // a purge takes thousands of entries through it.
+    static HostName directory;
+    static std::vector<HostEntry> matches;
     if (const int error = ListMatches(dosPattern, &directory, &matches); error != 0) return error;
     std::erase_if(matches, [](const HostEntry& entry) { return !IsFileOrLink(entry.kind); });
     if (matches.empty()) return ErrFileNotFound;
 
     int refusal = ErrNone;
     bool deleted = false;
-    HostName name;
+    static HostName name;
     for (const HostEntry& entry : matches) {
         HostNameIn(directory, entry.name, &name);
         // A read-only file is never deleted. An entry that has gone or
