@@ -31,7 +31,9 @@ int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<Ho
     const bool wild = HoldsWildcard(parsed.pattern);
     const HostEntryFilter filter{wild ? WildcardPrefix(parsed.pattern) : std::string_view(parsed.pattern), !wild};
     if (const int error = HostListDirectory(*directory, filter, matches); error != 0) return error;
-    std::erase_if(*matches, [&](const HostEntry& entry) { return wild && !WildcardMatch(parsed.pattern, entry.name); });
+    if (!wild) return ErrNone;
+    const Wildcard wildcard(parsed.pattern);
+    std::erase_if(*matches, [&](const HostEntry& entry) { return !wildcard.Matches(entry.name); });
     return ErrNone;
 }
 

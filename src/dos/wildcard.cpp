@@ -53,10 +53,26 @@ std::string_view LiteralPrefix(std::string_view pattern) {
 
 }  // namespace
 
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-    if (MatchFrom(pattern, name)) return true;
-    return EndsInDotStar(pattern) && name.find('.') == std::string_view::npos &&
-           MatchFrom(pattern.substr(0, pattern.size() - 2), name);
+bool WildcardMatch(std::string_view pattern, std::string_view name) { return Wildcard(pattern).Matches(name); }
+
+Wildcard::Wildcard(std::string_view pattern) : pattern_(pattern) {
+    const std::size_t star = pattern.find_first_of("*?");
+    oneStar_ = star != std::string_view::npos && pattern[star] == '*' &&
+               pattern.find_first_of("*?", star + 1) == std::string_view::npos && !EndsInDotStar(pattern);
+    if (oneStar_) {
+        head_ = pattern.substr(0, star);
+        tail_ = pattern.substr(star + 1);
+    }
+}
+
+bool Wildcard::Matches(std::string_view name) const {
+    if (oneStar_) {
+        return name.size() >= head_.size() + tail_.size() && StartsIgnoringAsciiCase(name, head_) &&
+               SameIgnoringAsciiCase(name.substr(name.size() - tail_.size()), tail_);
+    }
+    if (MatchFrom(pattern_, name)) return true;
+    return EndsInDotStar(pattern_) && name.find('.') == std::string_view::npos &&
+           MatchFrom(pattern_.substr(0, pattern_.size() - 2), name);
 }
 
 std::string_view WildcardPrefix(std::string_view pattern) {

@@ -9,6 +9,23 @@
 // characters, a name that holds no ".": "*.*" is every name, "x.*" also "x".
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// A pattern taken apart once for the many names of a directory matched
+// against it, as WildcardMatch matches them. It refers to the pattern's
+// text, which must outlive it.
+class Wildcard {
+public:
+    explicit Wildcard(std::string_view pattern);
+    bool Matches(std::string_view name) const;
+
+private:
+    std::string_view pattern_;
+    // The usual pattern, "head*tail" with no other wildcard: a name matches
+    // when its two ends are those.
+    bool oneStar_ = false;
+    std::string_view head_;
+    std::string_view tail_;
+};
+
 // The longest text that every name matching `pattern` begins with, ignoring
 // ASCII case: a test that a name begins with it never turns away a match.
 std::string_view WildcardPrefix(std::string_view pattern);

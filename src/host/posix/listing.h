@@ -139,17 +139,7 @@ private:
         } else if (!text.empty()) {
             std::memcpy(&word, text.data(), text.size());
         }
-        return FoldedWord(word);
-    }
-    // Each byte A-Z of `word` as a-z, the others as they are.
-    static std::uint64_t FoldedWord(std::uint64_t word) {
-        constexpr std::uint64_t Ones = 0x0101010101010101u;
-        constexpr std::uint64_t High = Ones * 0x80;
-        const std::uint64_t low = word & ~High;
-        const std::uint64_t atLeastA = low + Ones * (0x80 - 'A');
-        const std::uint64_t pastZ = low + Ones * (0x7F - 'Z');
-        const std::uint64_t upper = (atLeastA ^ pastZ) & ~word & High;
-        return word | (upper >> 2);
+        return FoldedAsciiWord(word);
     }
     // The fewest slots that keep `count` entries at most half of them.
     static std::size_t SlotsFor(std::size_t count);
