@@ -93,11 +93,11 @@ check_deb() {  # arch, machine as readelf shows it, build directory, runner
     same "$arch: Architecture" "$arch" "$(dpkg-deb -f "$deb" Architecture)"
     same "$arch: Section" utils "$(dpkg-deb -f "$deb" Section)"
     same "$arch: Version" "$version" "$(dpkg-deb -f "$deb" Version)"
-    # The libraries' own packages, each at the least version the program's
-    # symbols need on that architecture.
+    # The C library's package at the least version the program's symbols
+    # need on that architecture (the C++ runtime is linked in).
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
-    same "$arch: Depends packages" "libc6 libgcc-s1 libstdc++6" \
+    same "$arch: Depends packages" "libc6" \
         "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort | tr '\n' ' ' | sed 's/ $//')"
     [[ "$depends" =~ ^(lib[a-z0-9.+-]+\ \(\>=\ [0-9][0-9.]*\)(,\ |$))+$ ]] ||
         fail "$arch: Depends is not a list of versioned packages: $depends"
