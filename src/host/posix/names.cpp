@@ -95,20 +95,21 @@ struct ListingDirectory {
     }
 };
 
-// FindComponent's answer from a held listing, into `found`; false when
-// there is none. An ASCII component's exact spelling and every entry it
-// names ignoring case share one probe sequence of the index, taken once.
-bool FindInListing(const Listing& listing, const ComponentMatch& match, std::string* found) {
-    if (!match.AsciiOnly()) {
+// FindComponent's answer for `component` from a held listing, into `found`;
+// false when there is none. An ASCII component's exact spelling and every
+// entry it names ignoring case share one probe sequence of the index, taken
+// once, and no folded or UTF-8 spelling of it is made.
+bool FindInListing(const Listing& listing, std::string_view component, std::string* found) {
+    if (HoldsHighBytes(component)) {
         ListingDirectory dir{listing};
-        std::optional<std::string> spelling = FindComponent(dir, match);
+        std::optional<std::string> spelling = FindComponent(dir, ComponentMatch(component));
         if (spelling) *found = std::move(*spelling);
         return spelling.has_value();
     }
     const std::string* exact = nullptr;
     const std::string* best = nullptr;
-    listing.ForEachNamed(match.Component(), [&](const ListedEntry& entry) {
-        if (entry.name == match.Component()) {
+    listing.ForEachNamed(component, [&](const ListedEntry& entry) {
+        if (entry.name == component) {
             exact = &entry.name;
         } else if (best == nullptr || entry.name < *best) {
             best = &entry.name;
@@ -221,7 +222,7 @@ void HostNameOf(const DosName& name, HostName* mapped) {
         return;
     }
     const Listing* listing = leaf != "." && leaf != ".." ? dir->CurrentListing() : nullptr;
-    if (listing == nullptr || !FindInListing(*listing, ComponentMatch(leaf), &mapped->leaf)) mapped->leaf.assign(leaf);
+    if (listing == nullptr || !FindInListing(*listing, leaf, &mapped->leaf)) mapped->leaf.assign(leaf);
     mapped->path.reserve(dir->PathBeforeLeaf().size() + mapped->leaf.size());
     mapped->path.assign(dir->PathBeforeLeaf());
     mapped->path += mapped->leaf;
