@@ -69,8 +69,8 @@ struct HostEntryFilter {
 
 // The entries of `directory` (from HostDirectoryOf) that pass the filter, in
 // the directory's order ("." and ".." never), as the names in it are found:
-// the listing is the names service's, on every host. 76 when the directory
-// does not exist.
+// the listing is the names service's, on every host. `entries` holds them
+// and nothing it held before. 76 when the directory does not exist.
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* entries);
 
 // For messages, as UTF-8 a terminal shows as it is: a host path, and an

@@ -69,6 +69,20 @@ TEST(Run, PurgeRemovesOldListsWhateverTheirCaseAndKeepsOtherFiles) {
     EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "1\r\n");
 }
 
+TEST(Run, AListWrittenAfterThePurgeOutlivesTheRemovalOfLaterEmptyLists) {
+    // The purge of cd9*.lst takes the old cd9.lst; CD 9's new list must not
+    // be taken again when the empty lists after it are removed.
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "12");
+    site.WriteDatabase({9, 11});
+    for (const char* name : {"cd9.lst", "cd11.lst", "cd12.lst"}) site.WriteFile(std::string("LISTS/") + name, "old\r\n");
+
+    ASSERT_EQ(RunIn(site).exitStatus, 0);
+    EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd11.lst", "cd9.lst"}));
+    EXPECT_EQ(site.ReadFile("LISTS/cd9.lst"), "1\r\n");
+    EXPECT_EQ(site.ReadFile("LISTS/cd11.lst"), "2\r\n");
+}
+
 TEST(Run, EmptyOrMissingDatabaseLeavesNoListAndCreatesTheFile) {
     for (bool missing : {true, false}) {
         SCOPED_TRACE(missing ? "missing FAREA.DAT" : "empty FAREA.DAT");

@@ -153,6 +153,7 @@ HostEntryKind EntryKindOf(std::uint32_t attributes) {
 }
 
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* entries) {
+    entries->clear();
     // A name without wildcards is looked up; otherwise every entry is read
     // and filtered here by its long name (the file system's own wildcards
     // would also match short 8.3 names).
