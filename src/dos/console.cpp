@@ -62,22 +62,29 @@ void ApplyFitRule(std::size_t length) {
     }
 }
 
+// Without a width the bytes stay on the row; the column stops at the last
+// one an int holds.
+void ShowOnRow(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (backEnd != nullptr) backEnd->Put(cursorRow, cursorColumn, bytes);
+    const std::size_t room = static_cast<std::size_t>(INT_MAX - cursorColumn);
+    cursorColumn += static_cast<int>(std::min(bytes.size(), room));
+}
+
 // Each byte is one cell; after the last column the cursor goes on at once to
-// the next row, so a full row leaves it at column 1 below. Without a width
-// the bytes stay on the row.
+// the next row, so a full row leaves it at column 1 below.
 void ShowBytes(std::string_view bytes) {
-    while (!bytes.empty() && width > 0) {
+    if (width == 0) return ShowOnRow(bytes);
+    while (!bytes.empty()) {
         const std::size_t room = static_cast<std::size_t>(width - cursorColumn + 1);
         const std::size_t count = std::min(room, bytes.size());
         if (backEnd != nullptr) backEnd->Put(cursorRow, cursorColumn, bytes.substr(0, count));
         bytes.remove_prefix(count);
         cursorColumn += static_cast<int>(count);
         if (cursorColumn > width) NextRow();
+        // A row with no width after a wrap: the rest stays on it.
+        if (width == 0) return ShowOnRow(bytes);
     }
-    if (bytes.empty()) return;
-    if (backEnd != nullptr) backEnd->Put(cursorRow, cursorColumn, bytes);
-    const std::size_t room = static_cast<std::size_t>(INT_MAX - cursorColumn);
-    cursorColumn += static_cast<int>(std::min(bytes.size(), room));
 }
 
 // Held back until the line ends (or a clear, the report, the end): a

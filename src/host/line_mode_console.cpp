@@ -8,15 +8,11 @@ void LineModeConsole::MakeRoom(std::size_t size) {
     out_.resize(std::max(2 * out_.size(), held_ + size));
 }
 
-void LineModeConsole::Hold(std::string_view bytes) {
+void LineModeConsole::Put(int, int, std::string_view bytes) {
+    if (bytes.empty()) return;
     if (bytes.size() > out_.size() - held_) MakeRoom(bytes.size());
     std::memcpy(out_.data() + held_, bytes.data(), bytes.size());
     held_ += bytes.size();
-}
-
-void LineModeConsole::Put(int, int, std::string_view bytes) {
-    if (bytes.empty()) return;
-    Hold(bytes);
     atLineStart_ = false;
 }
 

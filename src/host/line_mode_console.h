@@ -32,9 +32,8 @@ public:
     void Finish(int row, int column) override;
 
 private:
-    // Adds bytes to the held ones: one copy, the buffer growing only when a
-    // line is longer than any before it.
-    void Hold(std::string_view bytes);
+    // The held bytes are copied once into `out_`, which grows only for a
+    // line longer than any before it.
     void MakeRoom(std::size_t size);
 
     void (*send_)(std::string_view);
