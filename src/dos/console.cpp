@@ -90,6 +90,7 @@ void ShowBytes(std::string_view bytes) {
 // Held back until the line ends (or a clear, the report, the end): a
 // progress line goes out in one piece before the run goes on.
 void WriteChecked(std::string_view text) {
+    if (width == 0) return ShowOnRow(text);
     ApplyFitRule(text.size());
     ShowBytes(text);
 }
