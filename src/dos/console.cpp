@@ -17,14 +17,16 @@ namespace {
 ConsoleBackEnd* backEnd = nullptr;
 int cursorRow = 1;
 int cursorColumn = 1;
+// The back end's size, asked at the start of each row: a terminal's may
+// change between rows, and a row is laid out to one width. No back end
+// means no width, as in line mode; without a width, or without a height,
+// the screen never runs out of rows.
+int width = 0;
+int height = 0;
 
-// No back end means no width, as in line mode.
-int Width() { return backEnd != nullptr ? std::max(backEnd->Width(), 0) : 0; }
-
-// Without a width, or without a height, the screen never runs out of rows.
-int Height() {
-    if (backEnd == nullptr || backEnd->Width() <= 0) return 0;
-    return std::max(backEnd->Height(), 0);
+void TakeSize() {
+    width = backEnd != nullptr ? std::max(backEnd->Width(), 0) : 0;
+    height = width > 0 ? std::max(backEnd->Height(), 0) : 0;
 }
 
 void Flush() {
@@ -33,7 +35,6 @@ void Flush() {
 
 // Cursor to column 1 of the next row; on the last row the screen moves up.
 void NextRow() {
-    const int height = Height();
     const bool scroll = height > 0 && cursorRow >= height;
     if (backEnd != nullptr) backEnd->LineEnd(scroll);
     if (scroll) {
@@ -42,27 +43,38 @@ void NextRow() {
         ++cursorRow;
     }
     cursorColumn = 1;
+    TakeSize();
+}
+
+// Cursor to row 1, column 1 of a blank screen.
+void Home() {
+    cursorRow = 1;
+    cursorColumn = 1;
+    TakeSize();
 }
 
 // A text that would run past the last column, but fits on a row of its own,
 // starts on the next row.
-void ApplyFitRule(std::size_t length, int width) {
+void ApplyFitRule(std::size_t length) {
     if (width == 0 || length > static_cast<std::size_t>(width)) return;
     if (static_cast<std::size_t>(cursorColumn - 1) + length > static_cast<std::size_t>(width)) {
         NextRow();
     }
 }
 
+// Without a width the bytes stay on the row; the column stops at the last
+// one an int holds.
+void ShowOnRow(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (backEnd != nullptr) backEnd->Put(cursorRow, cursorColumn, bytes);
+    const std::size_t room = static_cast<std::size_t>(INT_MAX - cursorColumn);
+    cursorColumn += static_cast<int>(std::min(bytes.size(), room));
+}
+
 // Each byte is one cell; after the last column the cursor goes on at once to
 // the next row, so a full row leaves it at column 1 below.
-void ShowBytes(std::string_view bytes, int width) {
-    if (width == 0) {
-        if (bytes.empty()) return;
-        if (backEnd != nullptr) backEnd->Put(cursorRow, cursorColumn, bytes);
-        const std::size_t room = static_cast<std::size_t>(INT_MAX - cursorColumn);
-        cursorColumn += static_cast<int>(std::min(bytes.size(), room));
-        return;
-    }
+void ShowBytes(std::string_view bytes) {
+    if (width == 0) return ShowOnRow(bytes);
     while (!bytes.empty()) {
         const std::size_t room = static_cast<std::size_t>(width - cursorColumn + 1);
         const std::size_t count = std::min(room, bytes.size());
@@ -70,15 +82,17 @@ void ShowBytes(std::string_view bytes, int width) {
         bytes.remove_prefix(count);
         cursorColumn += static_cast<int>(count);
         if (cursorColumn > width) NextRow();
+        // A row with no width after a wrap: the rest stays on it.
+        if (width == 0) return ShowOnRow(bytes);
     }
 }
 
 // Held back until the line ends (or a clear, the report, the end): a
 // progress line goes out in one piece before the run goes on.
 void WriteChecked(std::string_view text) {
-    const int width = Width();
-    ApplyFitRule(text.size(), width);
-    ShowBytes(text, width);
+    if (width == 0) return ShowOnRow(text);
+    ApplyFitRule(text.size());
+    ShowBytes(text);
 }
 
 bool InLineMode() { return backEnd != nullptr && backEnd->LineMode(); }
@@ -103,8 +117,7 @@ void HonourBreakRequest() {
 
 void SetConsoleBackEnd(ConsoleBackEnd* newBackEnd) {
     backEnd = newBackEnd;
-    cursorRow = 1;
-    cursorColumn = 1;
+    Home();
     SetEndConsole(&ConsoleForEnds);
 }
 
@@ -112,8 +125,7 @@ ConsoleBackEnd* CurrentConsoleBackEnd() { return backEnd; }
 
 void ClearConsole() {
     if (backEnd != nullptr) backEnd->Clear();
-    cursorRow = 1;
-    cursorColumn = 1;
+    Home();
     Flush();
 }
 
@@ -131,7 +143,7 @@ void WriteConsoleNumber(std::int64_t n, std::source_location where) {
 }
 
 void ShowConsoleBytes(std::string_view text) {
-    ShowBytes(text, Width());
+    ShowBytes(text);
     Flush();
 }
 
@@ -147,8 +159,7 @@ void ShowNotice(std::string_view text) {
 void EndNotice() {
     if (backEnd == nullptr || InLineMode()) return;
     for (int row = cursorRow; row >= 1; --row) backEnd->EraseRow(row);
-    cursorRow = 1;
-    cursorColumn = 1;
+    Home();
     Flush();
 }
 

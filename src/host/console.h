@@ -11,6 +11,8 @@ class ConsoleBackEnd {
 public:
     virtual ~ConsoleBackEnd() = default;
     // Width 0 means no width: nothing wraps and the fit rule never acts.
+    // The console asks both at the start of each row (and at a clear): a
+    // change of size applies from the next row on.
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     // True for line mode, where the error stop also explains itself in words

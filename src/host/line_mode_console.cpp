@@ -1,21 +1,32 @@
 // Line mode over the host's standard output.
 #include "host/line_mode_console.h"
 
+#include <algorithm>
+#include <cstring>
+
+void LineModeConsole::MakeRoom(std::size_t size) {
+    out_.resize(std::max(2 * out_.size(), held_ + size));
+}
+
 void LineModeConsole::Put(int, int, std::string_view bytes) {
     if (bytes.empty()) return;
-    out_.append(bytes);
+    if (bytes.size() > out_.size() - held_) MakeRoom(bytes.size());
+    std::memcpy(out_.data() + held_, bytes.data(), bytes.size());
+    held_ += bytes.size();
     atLineStart_ = false;
 }
 
+// One or two bytes: copied in place, without a call.
 void LineModeConsole::LineEnd(bool) {
-    out_ += lineEnd_;
+    if (lineEnd_.size() > out_.size() - held_) MakeRoom(lineEnd_.size());
+    for (const char c : lineEnd_) out_[held_++] = c;
     atLineStart_ = true;
 }
 
 void LineModeConsole::Flush() {
-    if (out_.empty()) return;
-    send_(out_);
-    out_.clear();
+    if (held_ == 0) return;
+    send_(std::string_view(out_.data(), held_));
+    held_ = 0;
 }
 
 void LineModeConsole::DiscardPendingInput() {

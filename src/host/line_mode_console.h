@@ -4,6 +4,7 @@
 // write with its line end. No width, nothing to clear.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,9 +32,14 @@ public:
     void Finish(int row, int column) override;
 
 private:
+    // The held bytes are copied once into `out_`, which grows only for a
+    // line longer than any before it.
+    void MakeRoom(std::size_t size);
+
     void (*send_)(std::string_view);
     std::string lineEnd_;
     void (*discardInput_)();
-    std::string out_;
+    std::string out_;          // held bytes are its first `held_`
+    std::size_t held_ = 0;
     bool atLineStart_ = true;
 };

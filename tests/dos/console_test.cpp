@@ -132,6 +132,51 @@ TEST_F(ConsoleTest, PlacesTextByFitRuleWrapAndScroll) {
     }
 }
 
+// A screen whose width changes at its next line end, as a terminal's may
+// between rows; its cells stay 10 wide.
+class ResizingScreen : public ScreenModel {
+public:
+    ResizingScreen(int width, int widthAfterLineEnd)
+        : ScreenModel(10, 3), width_(width), widthAfterLineEnd_(widthAfterLineEnd) {}
+    int Width() const override { return width_; }
+    void LineEnd(bool scroll) override {
+        ScreenModel::LineEnd(scroll);
+        width_ = widthAfterLineEnd_;
+    }
+
+private:
+    int width_;
+    int widthAfterLineEnd_;
+};
+
+TEST_F(ConsoleTest, ARowKeepsItsWidthAndTheNextTakesTheNewOne) {
+    struct Case {
+        const char* name;
+        int width;
+        int widthAfterLineEnd;
+        std::vector<std::string> texts;
+        std::vector<std::string> rows;
+        int row;
+        int column;
+    };
+    const Case cases[] = {
+        {"narrower from the next row: the first fills 10, the next wraps at 4", 10, 4,
+         {"abcdef", "ghij", "klmnop"}, {"abcdefghij", "klmn", "op"}, 3, 3},
+        {"no width after a wrap: the rest stays on the new row", 4, 0,
+         {"abcdefgh"}, {"abcd", "efgh", ""}, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResizingScreen screen(c.width, c.widthAfterLineEnd);
+        SetConsoleBackEnd(&screen);
+        for (const std::string& text : c.texts) WriteConsoleText(text);
+        EXPECT_EQ(screen.TrimmedRows(), c.rows);
+        EXPECT_EQ(ConsoleRow(), c.row);
+        EXPECT_EQ(ConsoleColumn(), c.column);
+        SetConsoleBackEnd(nullptr);
+    }
+}
+
 TEST_F(ConsoleTest, ReportBytesWrapWithoutFitRuleOrBreakTest) {
     WriteConsoleText("abcdefg");
     RequestBreak();

@@ -60,6 +60,25 @@ TEST(LineModeConsoleTest, WritesTheConsoleLinesAsTheyAre) {
     SetDiagnosticSink(nullptr);
 }
 
+// The held bytes grow with the longest line and start afresh after each
+// send: short lines after a long one, and a long one after short ones.
+TEST(LineModeConsoleTest, LinesOfAnyLengthFollowEachOther) {
+    const std::string n = LineEnd;
+    const std::string longText(5000, 'y');
+    const std::string output = LineModeOutput([&] {
+        WriteConsoleText("ab");
+        EndConsoleLine();
+        WriteConsoleText("cd");
+        WriteConsoleText(longText);
+        EndConsoleLine();
+        WriteConsoleText("e");
+        EndConsoleLine();
+        WriteConsoleText(longText + longText);
+        WriteConsoleNumber(7);
+    });
+    EXPECT_EQ(output, "ab" + n + "cd" + longText + n + "e" + n + longText + longText + " 7 " + n);
+}
+
 TEST(LineModeConsoleTest, IsChosenOffATerminalAndHasNoWidth) {
     bool lineMode = false;
     int width = -1;

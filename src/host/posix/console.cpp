@@ -10,7 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <initializer_list>
 #include <iterator>
@@ -234,7 +236,17 @@ public:
 
     void Put(int row, int column, std::string_view bytes) override {
         MoveTo(row, column);
-        for (const char b : bytes) out_ += Cp437Glyph(static_cast<unsigned char>(b));
+        // Printable ASCII is its own glyph: a run of it goes in at once.
+        std::string_view rest = bytes;
+        while (!rest.empty()) {
+            const auto plain = std::find_if_not(rest.begin(), rest.end(), [](char b) { return b >= ' ' && b <= '~'; });
+            const std::size_t count = static_cast<std::size_t>(plain - rest.begin());
+            out_.append(rest.substr(0, count));
+            rest.remove_prefix(count);
+            if (rest.empty()) break;
+            out_ += Cp437Glyph(static_cast<unsigned char>(rest.front()));
+            rest.remove_prefix(1);
+        }
         row_ = row;
         column_ = column + static_cast<int>(bytes.size());
     }
@@ -274,8 +286,15 @@ public:
     }
 
 private:
+    // ESC [ row ; column H, formatted in place: every cell placed asks for one.
     void MoveTo(int row, int column) {
-        out_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+        constexpr int IntDigits = 11;   // sign and ten digits
+        char text[2 + IntDigits + 1 + IntDigits + 1] = "\x1b[";
+        char* at = std::to_chars(text + 2, text + 2 + IntDigits, row).ptr;
+        *at++ = ';';
+        at = std::to_chars(at, at + IntDigits, column).ptr;
+        *at++ = 'H';
+        out_.append(text, at);
     }
 
     // The quiet modes for the run, and the handlers that give the terminal
