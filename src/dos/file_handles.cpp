@@ -30,15 +30,22 @@ OpenFile* Lookup(FileHandle handle) {
     return file.file.IsOpen() ? &file : nullptr;
 }
 
-FileHandle Adopt(HostFile file, FileAccess access) {
+// The file under the lowest free handle; `writtenEnd` as in OpenFile.
+FileHandle Adopt(HostFile&& file, FileAccess access, std::int64_t writtenEnd = -1) {
     std::size_t slot = 0;
     while (slot < openFiles.size() && openFiles[slot].file.IsOpen()) ++slot;
     if (slot == openFiles.size()) openFiles.emplace_back();
     OpenFile& opened = openFiles[slot];
     opened.file = std::move(file);
     opened.access = access;
-    opened.writtenEnd = -1;
+    opened.writtenEnd = writtenEnd;
     return static_cast<FileHandle>(slot + 1);
+}
+
+void CutAtPosition(OpenFile& file) {
+    // A list written from empty ends at its position: nothing to cut, and
+    // no look at the file (a cut would cost a file-system transaction).
+    if (file.writtenEnd < 0) HostTruncateAtPosition(file.file);
 }
 
 // True when the read fault makes this read come back empty.
@@ -79,9 +86,7 @@ OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
     if (name.error != 0) return OpenOutcome{0, name.error};
     HostFile file;
     if (const int error = HostCreateOrEmpty(name, &file); error != 0) return OpenOutcome{0, error};
-    const FileHandle handle = Adopt(std::move(file), FileAccess::Write);
-    openFiles[static_cast<std::size_t>(handle) - 1].writtenEnd = 0;
-    return OpenOutcome{handle, 0};
+    return OpenOutcome{Adopt(std::move(file), FileAccess::Write, /*writtenEnd=*/0), 0};
 }
 
 int CreateEmptyFile(std::string_view dosName) {
@@ -147,17 +152,19 @@ LengthOutcome FileLength(FileHandle handle) {
 bool IsOpenHandle(FileHandle handle) { return Lookup(handle) != nullptr; }
 
 void TruncateAtPosition(FileHandle handle) {
-    OpenFile* file = Lookup(handle);
-    if (file == nullptr) return;
-    // A list written from empty ends at its position: nothing to cut, and
-    // no look at the file (a cut would cost a file-system transaction).
-    if (file->writtenEnd >= 0) return;
-    HostTruncateAtPosition(file->file);
+    if (OpenFile* file = Lookup(handle)) CutAtPosition(*file);
 }
 
 void CloseFile(FileHandle handle) {
     // A slot whose file is closed is free.
     if (OpenFile* file = Lookup(handle)) file->file.Close();
+}
+
+void CutAndCloseFile(FileHandle handle) {
+    if (OpenFile* file = Lookup(handle)) {
+        CutAtPosition(*file);
+        file->file.Close();
+    }
 }
 
 void CloseAllFiles() { openFiles.clear(); }
