@@ -21,6 +21,10 @@ struct OpenFile {
 
 std::vector<OpenFile> openFiles;
 
+// The last name taken apart and mapped, whose storage is kept for the next.
+KeptDosName keptDosName;
+HostName keptHostName;
+
 int readsBeforeEnd = -1;   // the read fault: -1 off
 std::int64_t writeRoom = -1;   // the write fault: -1 off
 
@@ -59,18 +63,14 @@ bool ReadEndsHere() {
 }  // namespace
 
 const HostName& HostNameOfDos(std::string_view dosName) {
-    // Taken apart and mapped into the same parts and name every time, whose
-    // storage is kept.
-    static KeptDosName kept;
-    static HostName name;
-    ParseDosNameInto(dosName, kept);
-    if (kept.parts.error != 0) {
-        name = HostName{};
-        name.error = kept.parts.error;
+    ParseDosNameInto(dosName, keptDosName);
+    if (keptDosName.parts.error != 0) {
+        keptHostName = HostName{};
+        keptHostName.error = keptDosName.parts.error;
     } else {
-        HostNameOf(kept.parts, &name);
+        HostNameOf(keptDosName.parts, &keptHostName);
     }
-    return name;
+    return keptHostName;
 }
 
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
