@@ -309,7 +309,9 @@ TEST_F(WriteTextLineTest, NumberLinesAreTheTextLinesOfTheirDigits) {
         EXPECT_EQ(numberBlocks, textBlocks);
         const std::string bytes = site_.ReadFile("numbers.lst");
         EXPECT_EQ(bytes, site_.ReadFile("texts.lst"));
-        if (c.room < 0) EXPECT_GT(bytes.size(), 2 * TextBlockSize);
+        if (c.room < 0) {
+            EXPECT_GT(bytes.size(), 2 * TextBlockSize);
+        }
     }
 }
 
