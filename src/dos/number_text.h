@@ -1,5 +1,6 @@
-// Numbers and text: decimal text, the console form of a number, the number
-// reader for configuration text, and the rounding to a 16-bit integer.
+// Numbers and text: decimal digits and text, the console form of a number,
+// the number reader for configuration text, and the rounding to a 16-bit
+// integer.
 #pragma once
 
 #include <array>
@@ -28,9 +29,12 @@ inline constexpr std::array<char, 200> DecimalPairs = [] {
 // The two digits of n < 100 at `out`.
 inline void WriteTwoDigits(std::uint32_t n, char* out) { std::memcpy(out, &DecimalPairs[2 * n], 2); }
 
+// n / 100 for any n below 43699: fewer instructions than the division.
+inline std::uint32_t Hundreds(std::uint32_t n) { return n * 5243 >> 19; }
+
 // The four digits of n < 10000, leading zeros kept, at `out`.
 inline void WriteFourDigits(std::uint32_t n, char* out) {
-    const std::uint32_t high = n * 5243 >> 19;   // n / 100 for any n below 43699
+    const std::uint32_t high = Hundreds(n);
     WriteTwoDigits(high, out);
     WriteTwoDigits(n - high * 100, out + 2);
 }
@@ -45,7 +49,7 @@ inline char* WriteShortDecimal(std::uint32_t n, char* out) {
         WriteTwoDigits(n, out);
         return out + 2;
     }
-    const std::uint32_t high = n * 5243 >> 19;
+    const std::uint32_t high = Hundreds(n);
     if (high < 10) {
         *out++ = static_cast<char>('0' + high);
     } else {
