@@ -3,12 +3,13 @@
 #include "catalogue/cd_list_files.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 
 #include "dos/console.h"
 #include "dos/delete_files.h"
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
+#include "dos/number_text.h"
 #include "dos/text_line.h"
 #include "host/error_numbers.h"
 #include "host/lock.h"
@@ -22,13 +23,16 @@ Text ListFileName(std::string_view listDir, std::int64_t cd) {
 
 void ListFileName(std::string_view listDir, std::int64_t cd, Text* name) {
     // "\cd", the number's digits (DecimalText without its sign space), ".lst".
-    char leaf[32] = "\\cd";
-    char* end = std::to_chars(leaf + 3, leaf + sizeof leaf - 4, cd).ptr;
-    end = std::copy_n(".lst", 4, end);
-    const std::string_view leafText(leaf, static_cast<std::size_t>(end - leaf));
-    if (listDir.size() + leafText.size() > MaxTextLength) ErrorStop(ErrStringTooLong);
-    name->assign(listDir);
-    name->append(leafText);
+    char leaf[28];
+    std::memcpy(leaf, "\\cd", 3);
+    const char* end = std::copy_n(".lst", 4, WriteSignedDecimal(cd, leaf + 3));
+    const auto leafSize = static_cast<std::size_t>(end - leaf);
+    if (listDir.size() + leafSize > MaxTextLength) ErrorStop(ErrStringTooLong);
+    // Both parts copied into the kept storage, whose size is most often that
+    // of the last name already.
+    name->resize(listDir.size() + leafSize);
+    std::memcpy(name->data(), listDir.data(), listDir.size());
+    std::memcpy(name->data() + listDir.size(), leaf, leafSize);
 }
 
 void LockListDirectory(std::string_view listDir) {
@@ -71,8 +75,7 @@ void AppendRecordNumbers(ListFile& list, std::span<const std::int32_t> recordNum
 
 void CloseList(ListFile& list, std::string_view name) {
     FlushTextLines(list.text, name);
-    TruncateAtPosition(list.text.handle);
-    CloseFile(list.text.handle);
+    CutAndCloseFile(list.text.handle);
 }
 
 void RemoveList(std::string_view name) { DeleteFiles(name); }

@@ -13,6 +13,7 @@
 // ListDir + "\cd" + N + ".lst", nothing added or removed.
 Text ListFileName(std::string_view listDir, std::int64_t cd);
 // The same, into `name`, whose storage is kept: for the run's list after list.
+// `listDir` is not a view into `name`.
 void ListFileName(std::string_view listDir, std::int64_t cd, Text* name);
 
 // One run at a time per list directory: takes the directory's lock for the

@@ -21,6 +21,10 @@ struct OpenFile {
 
 std::vector<OpenFile> openFiles;
 
+// The last name taken apart and mapped, whose storage is kept for the next.
+KeptDosName keptDosName;
+HostName keptHostName;
+
 int readsBeforeEnd = -1;   // the read fault: -1 off
 std::int64_t writeRoom = -1;   // the write fault: -1 off
 
@@ -30,15 +34,22 @@ OpenFile* Lookup(FileHandle handle) {
     return file.file.IsOpen() ? &file : nullptr;
 }
 
-FileHandle Adopt(HostFile file, FileAccess access) {
+// The file under the lowest free handle; `writtenEnd` as in OpenFile.
+FileHandle Adopt(HostFile&& file, FileAccess access, std::int64_t writtenEnd = -1) {
     std::size_t slot = 0;
     while (slot < openFiles.size() && openFiles[slot].file.IsOpen()) ++slot;
     if (slot == openFiles.size()) openFiles.emplace_back();
     OpenFile& opened = openFiles[slot];
     opened.file = std::move(file);
     opened.access = access;
-    opened.writtenEnd = -1;
+    opened.writtenEnd = writtenEnd;
     return static_cast<FileHandle>(slot + 1);
+}
+
+void CutAtPosition(OpenFile& file) {
+    // A list written from empty ends at its position: nothing to cut, and
+    // no look at the file (a cut would cost a file-system transaction).
+    if (file.writtenEnd < 0) HostTruncateAtPosition(file.file);
 }
 
 // True when the read fault makes this read come back empty.
@@ -52,18 +63,14 @@ bool ReadEndsHere() {
 }  // namespace
 
 const HostName& HostNameOfDos(std::string_view dosName) {
-    // Taken apart and mapped into the same parts and name every time, whose
-    // storage is kept.
-    static KeptDosName kept;
-    static HostName name;
-    ParseDosNameInto(dosName, kept);
-    if (kept.parts.error != 0) {
-        name = HostName{};
-        name.error = kept.parts.error;
+    ParseDosNameInto(dosName, keptDosName);
+    if (keptDosName.parts.error != 0) {
+        keptHostName = HostName{};
+        keptHostName.error = keptDosName.parts.error;
     } else {
-        HostNameOf(kept.parts, &name);
+        HostNameOf(keptDosName.parts, &keptHostName);
     }
-    return name;
+    return keptHostName;
 }
 
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
@@ -79,9 +86,7 @@ OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
     if (name.error != 0) return OpenOutcome{0, name.error};
     HostFile file;
     if (const int error = HostCreateOrEmpty(name, &file); error != 0) return OpenOutcome{0, error};
-    const FileHandle handle = Adopt(std::move(file), FileAccess::Write);
-    openFiles[static_cast<std::size_t>(handle) - 1].writtenEnd = 0;
-    return OpenOutcome{handle, 0};
+    return OpenOutcome{Adopt(std::move(file), FileAccess::Write, /*writtenEnd=*/0), 0};
 }
 
 int CreateEmptyFile(std::string_view dosName) {
@@ -147,17 +152,19 @@ LengthOutcome FileLength(FileHandle handle) {
 bool IsOpenHandle(FileHandle handle) { return Lookup(handle) != nullptr; }
 
 void TruncateAtPosition(FileHandle handle) {
-    OpenFile* file = Lookup(handle);
-    if (file == nullptr) return;
-    // A list written from empty ends at its position: nothing to cut, and
-    // no look at the file (a cut would cost a file-system transaction).
-    if (file->writtenEnd >= 0) return;
-    HostTruncateAtPosition(file->file);
+    if (OpenFile* file = Lookup(handle)) CutAtPosition(*file);
 }
 
 void CloseFile(FileHandle handle) {
     // A slot whose file is closed is free.
     if (OpenFile* file = Lookup(handle)) file->file.Close();
+}
+
+void CutAndCloseFile(FileHandle handle) {
+    if (OpenFile* file = Lookup(handle)) {
+        CutAtPosition(*file);
+        file->file.Close();
+    }
 }
 
 void CloseAllFiles() { openFiles.clear(); }

@@ -63,4 +63,6 @@ void TruncateAtPosition(FileHandle handle);
 
 // Gives the handle back. Never fails; a handle not open is ignored.
 void CloseFile(FileHandle handle);
+// TruncateAtPosition, then CloseFile, with one look at the table.
+void CutAndCloseFile(FileHandle handle);
 void CloseAllFiles();

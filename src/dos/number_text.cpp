@@ -7,21 +7,29 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <limits>
 #include <vector>
 
 #include "dos/error_stop.h"
 #include "host/error_numbers.h"
 
+char* WriteLongDecimal(std::uint64_t n, char* out) {
+    // Eight digits below the digits of n / 10^8 (fewer than 10^12).
+    const std::uint64_t high = n / 100000000;
+    out = WriteDecimalDigits(high, out);
+    const auto low = static_cast<std::uint32_t>(n - high * 100000000);
+    WriteFourDigits(low / 10000, out);
+    WriteFourDigits(low % 10000, out + 4);
+    return out + 8;
+}
+
 namespace {
 
 // DecimalText's characters into `out`, which holds 21; their count.
 std::size_t FormatDecimal(std::int64_t n, char* out) {
-    // The magnitude as unsigned, so that the most negative value has one too.
-    const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    out[0] = n < 0 ? '-' : ' ';
-    return static_cast<std::size_t>(std::to_chars(out + 1, out + 21, magnitude).ptr - out);
+    char* at = out;
+    if (n >= 0) *at++ = ' ';
+    return static_cast<std::size_t>(WriteSignedDecimal(n, at) - out);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "dos/text_line.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "dos/error_stop.h"
+#include "dos/number_text.h"
 #include "host/error_numbers.h"
 
 namespace {
@@ -76,19 +76,29 @@ void WriteNumberLines(TextOutputFile& file, std::span<const std::int32_t> number
                       std::source_location where) {
     // The longest line: a sign, ten digits, CR LF.
     constexpr std::size_t Longest = 13;
-    for (const std::int32_t number : numbers) {
-        if (file.block && file.pending + Longest <= TextBlockSize) {
-            // Room for any number: its digits go straight into the block.
-            char* at = file.block.get() + file.pending;
-            at = std::to_chars(at, at + Longest, number).ptr;
+    if (!numbers.empty() && !file.block) MakeRoomForLine(file, 0, name, where);   // the first line: the block
+    while (!numbers.empty()) {
+        const std::size_t room = (TextBlockSize - file.pending) / Longest;
+        if (room == 0) {
+            // Perhaps no room: this line as any other, the lines held
+            // written first when it does not fit.
+            char digits[Longest];
+            const char* end = WriteSignedDecimal(numbers.front(), digits);
+            WriteTextLine(file, std::string_view(digits, static_cast<std::size_t>(end - digits)), name, where);
+            numbers = numbers.subspan(1);
+            continue;
+        }
+        // Room for this many lines of any number: their digits go straight
+        // into the block.
+        const std::span<const std::int32_t> fitting = numbers.first(std::min(room, numbers.size()));
+        char* at = file.block.get() + file.pending;
+        for (const std::int32_t number : fitting) {
+            at = WriteSignedDecimal(number, at);
             *at++ = CarriageReturn;
             *at++ = LineFeed;
-            file.pending = static_cast<std::size_t>(at - file.block.get());
-        } else {
-            char digits[Longest];
-            const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-            WriteTextLine(file, std::string_view(digits, static_cast<std::size_t>(end - digits)), name, where);
         }
+        file.pending = static_cast<std::size_t>(at - file.block.get());
+        numbers = numbers.subspan(fitting.size());
     }
 }
 

@@ -1,6 +1,8 @@
 // List names, in process.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "catalogue/cd_list_files.h"
 
 namespace {
@@ -19,6 +21,18 @@ TEST(ListFileName, JoinsTheDirectoryAsConfigured) {
         {"", 3, "\\cd3.lst"},
     };
     for (const Case& c : cases) EXPECT_EQ(ListFileName(c.listDir, c.cd), c.name);
+}
+
+// The kept name holds the new name alone, whether the last was longer or
+// shorter.
+TEST(ListFileName, TheKeptNameIsReplacedWhole) {
+    Text name = "C:\\AN\\EARLIER\\AND\\LONGER\\LIST\\DIRECTORY\\cd1.lst";
+    for (const auto& [dir, cd, expected] : {std::tuple{"C:\\L", 9999, "C:\\L\\cd9999.lst"},
+                                            std::tuple{"C:\\L", 7, "C:\\L\\cd7.lst"},
+                                            std::tuple{"C:\\LISTS\\LONGER", 12, "C:\\LISTS\\LONGER\\cd12.lst"}}) {
+        ListFileName(dir, cd, &name);
+        EXPECT_EQ(name, expected);
+    }
 }
 
 }  // namespace

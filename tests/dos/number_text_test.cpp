@@ -11,6 +11,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dos/error_stop.h"
 #include "dos/number_text.h"
@@ -112,6 +113,43 @@ TEST(DecimalTextTest, TrimmedFormsAreTheBareDigits) {
         EXPECT_EQ(TrimSpacesLeft(DecimalText(n)), digits);
     }
     EXPECT_EQ(TrimSpacesLeft(DecimalText(-5)), "-5");
+}
+
+// Every digit count, each with its edges (10^k - 1, 10^k, 10^k + 1), every
+// number below 20000 and a spread of larger ones, against std::to_string;
+// nothing is written past the end returned.
+TEST(DecimalDigitsTest, TheDigitsOfEveryCountAndItsEdges) {
+    std::vector<std::uint64_t> numbers = {std::numeric_limits<std::uint32_t>::max(),
+                                          std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1,
+                                          std::numeric_limits<std::uint64_t>::max() - 1,
+                                          std::numeric_limits<std::uint64_t>::max()};
+    for (std::uint64_t power = 10;; power *= 10) {
+        numbers.insert(numbers.end(), {power - 1, power, power + 1});
+        if (power > std::numeric_limits<std::uint64_t>::max() / 10) break;
+    }
+    for (std::uint64_t n = 0; n < 20000; ++n) numbers.push_back(n);
+    std::mt19937_64 random(12345);
+    for (int i = 0; i < 20000; ++i) numbers.push_back(random() >> (random() % 64));
+
+    for (const std::uint64_t n : numbers) {
+        char out[24];
+        std::fill(std::begin(out), std::end(out), '#');
+        const char* end = WriteDecimalDigits(n, out);
+        ASSERT_EQ(std::string(static_cast<const char*>(out), end), std::to_string(n));
+        ASSERT_EQ(*end, '#') << n;
+    }
+}
+
+TEST(DecimalDigitsTest, ANegativeNumberIsAMinusAndItsMagnitude) {
+    for (const std::int64_t n :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-9}, std::int64_t{-10}, std::int64_t{-99999999},
+          std::int64_t{-100000000}, std::int64_t{std::numeric_limits<std::int32_t>::min()},
+          std::int64_t{std::numeric_limits<std::int32_t>::max()}, std::numeric_limits<std::int64_t>::min(),
+          std::numeric_limits<std::int64_t>::max()}) {
+        char out[24];
+        const char* end = WriteSignedDecimal(n, out);
+        EXPECT_EQ(std::string(static_cast<const char*>(out), end), std::to_string(n));
+    }
 }
 
 struct ParseCase {

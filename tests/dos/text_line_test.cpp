@@ -2,7 +2,10 @@
 // longest line, block boundaries) and writing lines with CR LF in blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <source_location>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -257,6 +260,59 @@ TEST_F(WriteTextLineTest, LinesGoToTheFileInBlocksOfWholeLines) {
     FlushTextLines(empty, "empty.lst");
     CloseFile(empty.handle);
     EXPECT_EQ(site_.ReadFile("empty.lst"), "");
+}
+
+// The lines of WriteNumberLines are those of WriteTextLine of each number's
+// digits: the same bytes, the same blocks (each run ending anywhere in a
+// block), and on a disk that fills up the same lines kept and 61.
+TEST_F(WriteTextLineTest, NumberLinesAreTheTextLinesOfTheirDigits) {
+    std::vector<std::int32_t> numbers = {0, 9, 10, 99, 100, -1, -10, std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max(), 999999999, 1000000000};
+    for (std::int32_t i = 0; i < 12000; ++i) numbers.push_back(i % 7 == 0 ? i : i * (i % 5 + 1) * 1231);
+    struct Case {
+        const char* what;
+        std::int64_t room;   // -1: room for all
+    };
+    for (const Case& c : {Case{"room for all", -1}, Case{"the disk full in the second block", 40000}}) {
+        SCOPED_TRACE(c.what);
+        // Runs of 1, 2, 3, ... numbers; the stored bytes compared after each.
+        auto write = [&](const std::string& name, bool asNumbers, std::vector<std::int64_t>* stored) {
+            TextOutputFile file = Create(name);
+            SetWriteRoomFault(c.room);
+            int error = 0;
+            try {
+                std::size_t at = 0;
+                for (std::size_t run = 1; at < numbers.size(); ++run) {
+                    const std::span<const std::int32_t> part =
+                        std::span(numbers).subspan(at, std::min(run, numbers.size() - at));
+                    if (asNumbers) {
+                        WriteNumberLines(file, part, name);
+                    } else {
+                        for (const std::int32_t n : part) WriteTextLine(file, std::to_string(n), name);
+                    }
+                    stored->push_back(file.stored);
+                    at += part.size();
+                }
+                FlushTextLines(file, name);
+            } catch (const RunEnded& end) {
+                error = end.errorNumber;
+            }
+            SetWriteRoomFault(-1);
+            CloseFile(file.handle);
+            return error;
+        };
+        std::vector<std::int64_t> numberBlocks, textBlocks;
+        const int numberError = write("numbers.lst", true, &numberBlocks);
+        const int textError = write("texts.lst", false, &textBlocks);
+        EXPECT_EQ(numberError, c.room < 0 ? 0 : 61);
+        EXPECT_EQ(numberError, textError);
+        EXPECT_EQ(numberBlocks, textBlocks);
+        const std::string bytes = site_.ReadFile("numbers.lst");
+        EXPECT_EQ(bytes, site_.ReadFile("texts.lst"));
+        if (c.room < 0) {
+            EXPECT_GT(bytes.size(), 2 * TextBlockSize);
+        }
+    }
 }
 
 TEST_F(WriteTextLineTest, AFullDiskIsError61AndARefusedWriteItsNumber) {
