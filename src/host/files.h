@@ -24,14 +24,17 @@ public:
     HostFile(HostFile&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
     HostFile& operator=(HostFile&& other) noexcept {
         if (this != &other) {
-            Close();
+            if (IsOpen()) Close();
             native_ = std::exchange(other.native_, -1);
         }
         return *this;
     }
     HostFile(const HostFile&) = delete;
     HostFile& operator=(const HostFile&) = delete;
-    ~HostFile() { Close(); }
+    // Tested here, not in the back end: most HostFiles end moved from.
+    ~HostFile() {
+        if (IsOpen()) Close();
+    }
 
     bool IsOpen() const { return native_ != -1; }
     std::intptr_t Native() const { return native_; }
