@@ -26,13 +26,16 @@ int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<Ho
     *directory = HostDirectoryOf(parsed.directory);
     if (directory->error != 0) return directory->error;
 
-    // A pattern without wildcards is looked up; another is matched against
-    // the names that begin as every match of it must.
+    // A pattern without wildcards is looked up, and "head*tail" is the
+    // listing's filter; another is matched against the names that begin as
+    // every match of it must.
     const bool wild = HoldsWildcard(parsed.pattern);
-    const HostEntryFilter filter{wild ? WildcardPrefix(parsed.pattern) : std::string_view(parsed.pattern), !wild};
-    if (const int error = HostListDirectory(*directory, filter, matches); error != 0) return error;
-    if (!wild) return ErrNone;
     const Wildcard wildcard(parsed.pattern);
+    const HostEntryFilter filter = !wild                 ? HostEntryFilter{parsed.pattern, true, {}}
+                                   : wildcard.ByItsEnds() ? HostEntryFilter{wildcard.Head(), false, wildcard.Tail()}
+                                                          : HostEntryFilter{WildcardPrefix(parsed.pattern), false, {}};
+    if (const int error = HostListDirectory(*directory, filter, matches); error != 0) return error;
+    if (!wild || wildcard.ByItsEnds()) return ErrNone;
     std::erase_if(*matches, [&](const HostEntry& entry) { return !wildcard.Matches(entry.name); });
     return ErrNone;
 }

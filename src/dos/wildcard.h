@@ -17,10 +17,15 @@ public:
     explicit Wildcard(std::string_view pattern);
     bool Matches(std::string_view name) const;
 
+    // True for the usual pattern, "head*tail" with no other wildcard (and
+    // not ending in ".*"): a name matches exactly when it begins with Head()
+    // and ends with Tail(), the two not overlapping, ignoring ASCII case.
+    bool ByItsEnds() const { return oneStar_; }
+    std::string_view Head() const { return head_; }
+    std::string_view Tail() const { return tail_; }
+
 private:
     std::string_view pattern_;
-    // The usual pattern, "head*tail" with no other wildcard: a name matches
-    // when its two ends are those.
     bool oneStar_ = false;
     std::string_view head_;
     std::string_view tail_;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/ascii_case.h"
 #include "host/dos_name.h"
 
 // A path in the host's own characters: bytes on POSIX, UTF-16 on Windows.
@@ -61,11 +62,20 @@ struct HostEntry {
 };
 
 // Which entries a listing gives: those whose name equals `text` ignoring
-// ASCII case (`whole`), or begins with it ignoring ASCII case.
+// ASCII case (`whole`), or begins with it and ends with `suffix` ignoring
+// ASCII case, the two not overlapping.
 struct HostEntryFilter {
     std::string_view text;
     bool whole = false;
+    std::string_view suffix;
 };
+
+// True when `name` passes the filter.
+inline bool PassesFilter(std::string_view name, const HostEntryFilter& filter) {
+    if (filter.whole) return SameIgnoringAsciiCase(name, filter.text);
+    return name.size() >= filter.text.size() + filter.suffix.size() && StartsIgnoringAsciiCase(name, filter.text) &&
+           SameIgnoringAsciiCase(name.substr(name.size() - filter.suffix.size()), filter.suffix);
+}
 
 // The entries of `directory` (from HostDirectoryOf) that pass the filter, in
 // the directory's order ("." and ".." never), as the names in it are found:

@@ -263,24 +263,28 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
     const Listing* listing = dir != nullptr ? dir->CurrentListing() : nullptr;
     if (listing == nullptr) {
         // Not held (it could not be opened): read once, as it stands.
-        auto passes = [&](std::string_view name) {
-            return filter.whole ? SameIgnoringAsciiCase(name, filter.text) : StartsIgnoringAsciiCase(name, filter.text);
-        };
         const int dirFd = ::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat opened;
         if (dirFd < 0 || !ReadDirectoryEntries(dirFd, &opened, [&](std::string_view name, HostEntryKind kind) {
-                if (passes(name)) found->push_back(HostEntry{std::string(name), kind});
+                if (PassesFilter(name, filter)) found->push_back(HostEntry{std::string(name), kind});
             })) {
             return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, directory.path);
         }
         return ErrNone;
     }
-    auto take = [&](const ListedEntry& entry) { found->emplace_back(entry.name, entry.kind); };
     if (filter.whole) {
-        listing->ForEachNamed(filter.text, take);
-    } else {
-        listing->ForEachStartingWith(filter.text, take);
+        listing->ForEachNamed(filter.text, [&](const ListedEntry& entry) { found->emplace_back(entry.name, entry.kind); });
+        return ErrNone;
     }
+    // The beginning is the listing's compare; the end is looked at here.
+    const std::string_view suffix = filter.suffix;
+    const std::size_t least = filter.text.size() + suffix.size();
+    listing->ForEachStartingWith(filter.text, [&](const ListedEntry& entry) {
+        const std::string_view name = entry.name;
+        if (name.size() >= least && SameIgnoringAsciiCase(name.substr(name.size() - suffix.size()), suffix)) {
+            found->emplace_back(entry.name, entry.kind);
+        }
+    });
     return ErrNone;
 }
 

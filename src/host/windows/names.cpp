@@ -68,10 +68,6 @@ struct Search {
     }
 };
 
-bool Passes(std::string_view name, const HostEntryFilter& filter) {
-    return filter.whole ? SameIgnoringAsciiCase(name, filter.text) : StartsIgnoringAsciiCase(name, filter.text);
-}
-
 }  // namespace
 
 std::wstring WideFromDosBytes(std::string_view bytes) {
@@ -175,7 +171,7 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         const std::wstring_view wide = found.cFileName;
         if (wide == L"." || wide == L"..") continue;
         std::string name = DosBytesFromWide(wide);
-        if (WideFromDosBytes(name) != wide || !Passes(name, filter)) continue;   // a name code page 437 lacks
+        if (WideFromDosBytes(name) != wide || !PassesFilter(name, filter)) continue;   // a name code page 437 lacks
         entries->push_back(HostEntry{std::move(name), EntryKindOf(found.dwFileAttributes)});
     } while (::FindNextFileW(search.handle, &found));
     const DWORD code = ::GetLastError();

@@ -96,8 +96,9 @@ TEST_F(DeleteFilesTest, MatchesIgnoringCaseFilesAndLinksOnly) {
 // included: "x.*" takes "x". No test of a name's beginning may turn a match
 // away before the rule sees it.
 TEST_F(DeleteFilesTest, AFileGoesExactlyWhenItMatches) {
-    const std::string files[] = {"x", "X.TXT", "xy", "x.", "a.b", "a.b.c", "cd1.lst", "CD1", "cd12"};
-    const std::string patterns[] = {"x.*", "X.*", "*.", "x.", "*.*", "cd1*.*", "?.*", "a.b.*", "xy", "cd1.*"};
+    const std::string files[] = {"x", "X.TXT", "xy", "x.", "a.b", "a.b.c", "cd1.lst", "CD1", "cd12", "xx", "cd11"};
+    const std::string patterns[] = {"x.*", "X.*", "*.", "x.", "*.*", "cd1*.*", "?.*", "a.b.*", "xy", "cd1.*",
+                                    "cd1*", "CD1*1", "x*x", "*.LST", "a*c", "cd1*.lst"};
     for (const std::string& pattern : patterns) {
         SCOPED_TRACE(pattern);
         ScratchDir fresh;

@@ -380,16 +380,23 @@ TEST_F(HostNamesTest, ListingsGiveEachEntryThatPassesTheFilterOnce) {
         std::map<std::string, bool> expected;   // name -> regular file or link
     };
     const Case cases[] = {
-        {{"", false}, {{"DEEP", false}, {"Deep", false}, {"Lists", false}, {"MiXeD", true}, {"Mixed", true}, {"link", true}, {"mixed", true}, {"readme.txt", true}}},
-        {{"MIXED", true}, {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
-        {{"MIX", true}, {}},
-        {{"mI", false}, {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
-        {{"README.", false}, {{"readme.txt", true}}},
-        {{"nothing", true}, {}},
+        {{"", false, ""}, {{"DEEP", false}, {"Deep", false}, {"Lists", false}, {"MiXeD", true}, {"Mixed", true}, {"link", true}, {"mixed", true}, {"readme.txt", true}}},
+        {{"MIXED", true, ""}, {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
+        {{"MIX", true, ""}, {}},
+        {{"mI", false, ""}, {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
+        {{"README.", false, ""}, {{"readme.txt", true}}},
+        {{"nothing", true, ""}, {}},
+        // A beginning and an end that may not overlap: "MiXeD" is "mi" and
+        // "xed" but not "mix" and "xed".
+        {{"mi", false, "XED"}, {{"MiXeD", true}, {"Mixed", true}, {"mixed", true}}},
+        {{"mix", false, "xed"}, {}},
+        {{"", false, ".TXT"}, {{"readme.txt", true}}},
+        {{"d", false, "p"}, {{"DEEP", false}, {"Deep", false}}},
     };
     const HostName site = HostDirectoryOf(ParseDosName("C:\\SITE"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.filter.text) + (c.filter.whole ? " whole" : " prefix"));
+        SCOPED_TRACE(std::string(c.filter.text) + (c.filter.whole ? " whole" : " prefix") + " / " +
+                     std::string(c.filter.suffix));
         std::vector<HostEntry> entries;
         ASSERT_EQ(HostListDirectory(site, c.filter, &entries), 0);
         std::map<std::string, bool> seen;
