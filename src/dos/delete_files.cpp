@@ -16,7 +16,6 @@ namespace {
 
 bool IsFileOrLink(HostEntryKind kind) { return kind == HostEntryKind::File || kind == HostEntryKind::Link; }
 
-bool HoldsWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 // The entries of a pattern's directory that match its last component, of
 // any kind, taken before anything is deleted: deleting changes the listing.
@@ -29,7 +28,7 @@ int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<Ho
     // A pattern without wildcards is looked up, and "head*tail" is the
     // listing's filter; another is matched against the names that begin as
     // every match of it must.
-    const bool wild = HoldsWildcard(parsed.pattern);
+    const bool wild = FindWildcard(parsed.pattern) != std::string_view::npos;
     const Wildcard wildcard(parsed.pattern);
     const HostEntryFilter filter = !wild                 ? HostEntryFilter{parsed.pattern, true, {}}
                                    : wildcard.ByItsEnds() ? HostEntryFilter{wildcard.Head(), false, wildcard.Tail()}

@@ -48,17 +48,26 @@ bool MatchFrom(std::string_view pattern, std::string_view name) {
 }
 
 std::string_view LiteralPrefix(std::string_view pattern) {
-    return pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size()));
+    return pattern.substr(0, std::min(FindWildcard(pattern), pattern.size()));
 }
 
 }  // namespace
 
+// A loop of its own: find_first_of looks for each byte in the set with a
+// call.
+std::size_t FindWildcard(std::string_view pattern, std::size_t from) {
+    for (std::size_t i = from; i < pattern.size(); ++i) {
+        if (pattern[i] == '*' || pattern[i] == '?') return i;
+    }
+    return std::string_view::npos;
+}
+
 bool WildcardMatch(std::string_view pattern, std::string_view name) { return Wildcard(pattern).Matches(name); }
 
 Wildcard::Wildcard(std::string_view pattern) : pattern_(pattern) {
-    const std::size_t star = pattern.find_first_of("*?");
+    const std::size_t star = FindWildcard(pattern);
     oneStar_ = star != std::string_view::npos && pattern[star] == '*' &&
-               pattern.find_first_of("*?", star + 1) == std::string_view::npos && !EndsInDotStar(pattern);
+               FindWildcard(pattern, star + 1) == std::string_view::npos && !EndsInDotStar(pattern);
     if (oneStar_) {
         head_ = pattern.substr(0, star);
         tail_ = pattern.substr(star + 1);

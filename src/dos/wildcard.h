@@ -31,6 +31,10 @@ private:
     std::string_view tail_;
 };
 
+// The position of the first "*" or "?" in `pattern` from `from`; npos when
+// there is none.
+std::size_t FindWildcard(std::string_view pattern, std::size_t from = 0);
+
 // The longest text that every name matching `pattern` begins with, ignoring
 // ASCII case: a test that a name begins with it never turns away a match.
 std::string_view WildcardPrefix(std::string_view pattern);
