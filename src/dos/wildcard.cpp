@@ -76,8 +76,7 @@ Wildcard::Wildcard(std::string_view pattern) : pattern_(pattern) {
 
 bool Wildcard::Matches(std::string_view name) const {
     if (oneStar_) {
-        return name.size() >= head_.size() + tail_.size() && StartsIgnoringAsciiCase(name, head_) &&
-               SameIgnoringAsciiCase(name.substr(name.size() - tail_.size()), tail_);
+        return FramedIgnoringAsciiCase(name, head_, tail_);
     }
     if (MatchFrom(pattern_, name)) return true;
     return EndsInDotStar(pattern_) && name.find('.') == std::string_view::npos &&

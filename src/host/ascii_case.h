@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "host/byte_words.h"
 
 constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -30,46 +30,29 @@ inline std::string FoldedAscii(std::string_view text) {
     return folded;
 }
 
-namespace ascii_case_detail {
-
-template <typename Word>
-Word WordAt(const char* at) {
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// The same `size` bytes at `a` and `b` ignoring ASCII case, a word at a
-// time (the last word overlapping those before): a byte at a time costs
-// more than the rest of a pattern's match.
+// The `size` bytes at `a` and at `b` are the same ignoring ASCII case.
 inline bool SameFoldedBytes(const char* a, const char* b, std::size_t size) {
-    if (size >= 8) {
-        for (std::size_t at = 0; at + 8 < size; at += 8) {
-            if (FoldedAsciiWord(WordAt<std::uint64_t>(a + at)) != FoldedAsciiWord(WordAt<std::uint64_t>(b + at))) {
-                return false;
-            }
-        }
-        return FoldedAsciiWord(WordAt<std::uint64_t>(a + size - 8)) ==
-               FoldedAsciiWord(WordAt<std::uint64_t>(b + size - 8));
-    }
-    if (size >= 4) {
-        return FoldedAsciiWord(WordAt<std::uint32_t>(a)) == FoldedAsciiWord(WordAt<std::uint32_t>(b)) &&
-               FoldedAsciiWord(WordAt<std::uint32_t>(a + size - 4)) ==
-                   FoldedAsciiWord(WordAt<std::uint32_t>(b + size - 4));
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
+    return SameWordsBy(a, b, size, [](auto word) { return FoldedAsciiWord(word); });
 }
-
-}  // namespace ascii_case_detail
 
 // True when `text` begins with `prefix`, ASCII case ignored.
 inline bool StartsIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && ascii_case_detail::SameFoldedBytes(text.data(), prefix.data(), prefix.size());
+    return text.size() >= prefix.size() && SameFoldedBytes(text.data(), prefix.data(), prefix.size());
 }
 
 inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ascii_case_detail::SameFoldedBytes(a.data(), b.data(), a.size());
+    return a.size() == b.size() && SameFoldedBytes(a.data(), b.data(), a.size());
+}
+
+// True when `text` ends with `suffix`, ASCII case ignored.
+inline bool EndsIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           SameFoldedBytes(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size());
+}
+
+// True when `text` begins with `head` and ends with `tail`, the two not
+// overlapping, ASCII case ignored.
+inline bool FramedIgnoringAsciiCase(std::string_view text, std::string_view head, std::string_view tail) {
+    return text.size() >= head.size() + tail.size() && StartsIgnoringAsciiCase(text, head) &&
+           EndsIgnoringAsciiCase(text, tail);
 }

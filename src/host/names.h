@@ -72,9 +72,8 @@ struct HostEntryFilter {
 
 // True when `name` passes the filter.
 inline bool PassesFilter(std::string_view name, const HostEntryFilter& filter) {
-    if (filter.whole) return SameIgnoringAsciiCase(name, filter.text);
-    return name.size() >= filter.text.size() + filter.suffix.size() && StartsIgnoringAsciiCase(name, filter.text) &&
-           SameIgnoringAsciiCase(name.substr(name.size() - filter.suffix.size()), filter.suffix);
+    return filter.whole ? SameIgnoringAsciiCase(name, filter.text)
+                        : FramedIgnoringAsciiCase(name, filter.text, filter.suffix);
 }
 
 // The entries of `directory` (from HostDirectoryOf) that pass the filter, in

@@ -9,9 +9,9 @@
 #include <list>
 #include <utility>
 
+#include "host/byte_words.h"
 #include "host/names_testing.h"
 #include "host/posix/directory_entries.h"
-#include "host/posix/same_bytes.h"
 
 namespace {
 

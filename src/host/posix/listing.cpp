@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "host/posix/same_bytes.h"
+#include "host/byte_words.h"
 
 namespace {
 

@@ -281,7 +281,7 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
     const std::size_t least = filter.text.size() + suffix.size();
     listing->ForEachStartingWith(filter.text, [&](const ListedEntry& entry) {
         const std::string_view name = entry.name;
-        if (name.size() >= least && SameIgnoringAsciiCase(name.substr(name.size() - suffix.size()), suffix)) {
+        if (name.size() >= least && EndsIgnoringAsciiCase(name, suffix)) {
             found->emplace_back(entry.name, entry.kind);
         }
     });

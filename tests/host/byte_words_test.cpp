@@ -1,7 +1,7 @@
 // The word-at-a-time byte compare: for every length up to a few words, the
 // same bytes are equal and one byte changed anywhere, or one more byte, is
 // not.
-#include "host/posix/same_bytes.h"
+#include "host/byte_words.h"
 
 #include <gtest/gtest.h>
 
