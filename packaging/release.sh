@@ -12,10 +12,10 @@
 # builds' parallelism (default: nproc).
 #
 # Needs (Debian packages): cmake g++ dpkg-dev g++-aarch64-linux-gnu
-# g++-mingw-w64-x86-64 zip, and the arm64 C and C++ libraries, whose symbols
-# files give the arm64 package's dependencies:
+# g++-mingw-w64-x86-64 zip, and the arm64 C library, whose symbols file
+# gives the arm64 package's dependency (the C++ runtime is linked in):
 #   dpkg --add-architecture arm64 && apt-get update &&
-#   apt-get install libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
+#   apt-get install libc6:arm64
 # The checks need more (see check_release.sh); tests/run.sh package
 # installs all of it.
 set -euo pipefail
@@ -31,7 +31,7 @@ missing=()
 for tool in cmake c++ cpack dpkg-shlibdeps aarch64-linux-gnu-g++ x86_64-w64-mingw32-g++-posix zip sha256sum; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
-for lib in libc.so.6 libstdc++.so.6 libgcc_s.so.1; do
+for lib in libc.so.6; do
     [ -e "/usr/lib/aarch64-linux-gnu/$lib" ] || missing+=("arm64 $lib")
 done
 [ ${#missing[@]} -eq 0 ] || fail "missing: ${missing[*]} (see the package list at the top of this script)"

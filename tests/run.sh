@@ -29,7 +29,7 @@ needs[windows]="cmake:cmake g++-mingw-w64-x86-64:x86_64-w64-mingw32-g++-posix wi
 # The release: both Debian packages and the Windows zip, each built and checked.
 script[package]=tests/suites/package.sh
 needs[package]="cmake:cmake g++:g++ dpkg-dev:dpkg-shlibdeps lintian:lintian man-db:man mandoc:mandoc groff-base:groff gzip:gzip zip:zip unzip:unzip systemd:systemd-analyze"
-needs[package]+=" g++-aarch64-linux-gnu:aarch64-linux-gnu-g++ qemu-user:qemu-aarch64 libc6:arm64:/usr/lib/aarch64-linux-gnu/libc.so.6 libstdc++6:arm64:/usr/lib/aarch64-linux-gnu/libstdc++.so.6 libgcc-s1:arm64:/usr/lib/aarch64-linux-gnu/libgcc_s.so.1"
+needs[package]+=" g++-aarch64-linux-gnu:aarch64-linux-gnu-g++ qemu-user:qemu-aarch64 libc6:arm64:/usr/lib/aarch64-linux-gnu/libc.so.6"
 needs[package]+=" g++-mingw-w64-x86-64:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64"
 
 chosen=("$@")

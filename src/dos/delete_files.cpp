@@ -16,7 +16,6 @@ namespace {
 
 bool IsFileOrLink(HostEntryKind kind) { return kind == HostEntryKind::File || kind == HostEntryKind::Link; }
 
-
 // The entries of a pattern's directory that match its last component, of
 // any kind, taken before anything is deleted: deleting changes the listing.
 int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<HostEntry>* matches) {
@@ -42,9 +41,9 @@ int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<Ho
 }  // namespace
 
 int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
-    // The storage of the matches and their names is kept from call to call:
-    // a purge takes thousands of entries through it.
-    static HostName directory;
+    // The storage of the matches and of each one's name is kept from call to
+    // call: a purge takes thousands of entries through it.
+    HostName directory;
     static std::vector<HostEntry> matches;
     if (const int error = ListMatches(dosPattern, &directory, &matches); error != 0) return error;
     std::erase_if(matches, [](const HostEntry& entry) { return !IsFileOrLink(entry.kind); });

@@ -133,41 +133,50 @@ TEST_F(ConsoleTest, PlacesTextByFitRuleWrapAndScroll) {
 }
 
 // A screen whose width changes at its next line end, as a terminal's may
-// between rows; its cells stay 10 wide.
+// between rows, or right after the first bytes shown on it (in the middle
+// of a row); its cells stay 10 wide.
 class ResizingScreen : public ScreenModel {
 public:
-    ResizingScreen(int width, int widthAfterLineEnd)
-        : ScreenModel(10, 3), width_(width), widthAfterLineEnd_(widthAfterLineEnd) {}
+    ResizingScreen(int width, int widthAfter, bool inTheRow = false)
+        : ScreenModel(10, 3), width_(width), widthAfter_(widthAfter), inTheRow_(inTheRow) {}
     int Width() const override { return width_; }
+    void Put(int row, int column, std::string_view bytes) override {
+        ScreenModel::Put(row, column, bytes);
+        if (inTheRow_) width_ = widthAfter_;
+    }
     void LineEnd(bool scroll) override {
         ScreenModel::LineEnd(scroll);
-        width_ = widthAfterLineEnd_;
+        width_ = widthAfter_;
     }
 
 private:
     int width_;
-    int widthAfterLineEnd_;
+    int widthAfter_;
+    bool inTheRow_;
 };
 
 TEST_F(ConsoleTest, ARowKeepsItsWidthAndTheNextTakesTheNewOne) {
     struct Case {
         const char* name;
         int width;
-        int widthAfterLineEnd;
+        int widthAfter;
+        bool inTheRow;
         std::vector<std::string> texts;
         std::vector<std::string> rows;
         int row;
         int column;
     };
     const Case cases[] = {
-        {"narrower from the next row: the first fills 10, the next wraps at 4", 10, 4,
+        {"narrower from the next row: the first fills 10, the next wraps at 4", 10, 4, false,
          {"abcdef", "ghij", "klmnop"}, {"abcdefghij", "klmn", "op"}, 3, 3},
-        {"no width after a wrap: the rest stays on the new row", 4, 0,
+        {"no width after a wrap: the rest stays on the new row", 4, 0, false,
          {"abcdefgh"}, {"abcd", "efgh", ""}, 2, 5},
+        {"narrower in the middle of a row: the row keeps 10", 10, 4, true,
+         {"abc", "defgh"}, {"abcdefgh", "", ""}, 1, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResizingScreen screen(c.width, c.widthAfterLineEnd);
+        ResizingScreen screen(c.width, c.widthAfter, c.inTheRow);
         SetConsoleBackEnd(&screen);
         for (const std::string& text : c.texts) WriteConsoleText(text);
         EXPECT_EQ(screen.TrimmedRows(), c.rows);

@@ -7,7 +7,7 @@
 #
 # Needs (Debian packages): cmake g++ dpkg-dev lintian man-db mandoc
 #   groff-base gzip systemd zip unzip g++-aarch64-linux-gnu qemu-user
-#   g++-mingw-w64-x86-64 wine wine64, and libc6:arm64 libstdc++6:arm64
-#   libgcc-s1:arm64 (after dpkg --add-architecture arm64).
+#   g++-mingw-w64-x86-64 wine wine64, and libc6:arm64 (after dpkg
+#   --add-architecture arm64).
 set -euo pipefail
 exec bash "$(dirname "$0")/../../packaging/release.sh"

@@ -1,8 +1,9 @@
 // A held directory's listing (directory_cache.h) as a flat table: its
 // entries in the directory's order, as read and then as created, and an
 // index of them by name ignoring ASCII case (open addressing, linear
-// probing, at most half full) over a hash of the folded bytes, taken as
-// they are read: no folded copy of a name is made. A removal marks its
+// probing, at most half full) over a hash that names the same ignoring
+// ASCII case share, taken as they are read: no folded copy of a name is
+// made. A removal marks its
 // entry gone; the gone are dropped, the order kept, at the next entry added
 // once they outnumber the entries still there.
 #pragma once
@@ -23,7 +24,7 @@ struct ListedEntry {
 
     std::string name;
     HostEntryKind kind = HostEntryKind::Other;
-    std::uint32_t hash = 0;   // of the name folded by ASCII case
+    std::uint32_t hash = 0;   // FoldedHash of the name
     std::uint64_t head = 0;   // its first eight bytes (fewer: then zeros) folded by ASCII case
     bool gone = false;
 };

@@ -31,7 +31,11 @@ void OnInterrupt(int) { breakCallback(); }
 // every name on the drive, and a search of the whole environment each time
 // costs more than the rest of the name's mapping. While the environment's
 // array and that entry of it are the same, the entry is read again at once;
-// setenv, putenv and unsetenv each change one of the two.
+// setenv, putenv and unsetenv each change one of the two (unsetenv moves the
+// entries after the one it takes down a slot, the end marker too, so the
+// slot stays inside the array). An array given up and another of fewer
+// entries made at the same address (clearenv, then setenv) is not told
+// from the old one; the program never clears its environment.
 struct FoundVariable {
     char** environment = nullptr;
     std::size_t index = 0;

@@ -3,10 +3,14 @@
 // second, as getenv would see it.
 #include "host/process.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -50,6 +54,31 @@ TEST_F(EnvironmentTest, EveryChangeBetweenTwoReadsIsSeen) {
     EXPECT_EQ(Read(), "(unset)");
     ::setenv(Drive, "", 1);
     EXPECT_EQ(Read(), "");
+}
+
+// A program may make `environ` another array; where the variable stood in
+// the old one says nothing of the new one, even when that slot holds the
+// same entry: an entry of the name before it is the one read.
+TEST_F(EnvironmentTest, AnotherEnvironmentArrayIsSearchedAgain) {
+    ::unsetenv(Drive);
+    ::setenv("ROMLIST_BEFORE", "x", 1);
+    ::setenv(Drive, "/srv/one", 1);   // after ROMLIST_BEFORE: not the first slot
+    ASSERT_EQ(Read(), "/srv/one");
+    std::vector<char*> other;
+    std::size_t at = 0;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string_view(*entry).starts_with("DOS_DRIVE_P=")) at = other.size();
+        other.push_back(*entry);
+    }
+    ASSERT_GT(at, 0u);
+    static char first[] = "DOS_DRIVE_P=/srv/first";
+    other[0] = first;
+    other.push_back(nullptr);
+    char** const saved = environ;
+    environ = other.data();
+    const std::string read = Read();
+    environ = saved;
+    EXPECT_EQ(read, "/srv/first");
 }
 
 TEST_F(EnvironmentTest, AStringPutIntoTheEnvironmentIsReadAsItNowStands) {
