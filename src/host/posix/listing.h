@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/ascii_case.h"
+#include "host/byte_words.h"
 #include "host/names.h"
 
 struct ListedEntry {
@@ -116,19 +117,12 @@ private:
     // `count` bytes (at most eight) as one word; for fewer than eight, every
     // byte of them somewhere in it.
     static std::uint64_t Load(const char* at, std::size_t count) {
-        std::uint64_t word = 0;
-        if (count == 8) {
-            std::memcpy(&word, at, 8);
-        } else if (count >= 4) {
-            std::uint32_t low = 0;
-            std::uint32_t high = 0;
-            std::memcpy(&low, at, 4);
-            std::memcpy(&high, at + count - 4, 4);
-            word = low | (std::uint64_t{high} << 32);
-        } else if (count > 0) {
-            word = Byte(at[0]) | (Byte(at[count / 2]) << 8) | (Byte(at[count - 1]) << 16);
+        if (count == 8) return WordAt<std::uint64_t>(at);
+        if (count >= 4) {
+            return WordAt<std::uint32_t>(at) | (std::uint64_t{WordAt<std::uint32_t>(at + count - 4)} << 32);
         }
-        return word;
+        if (count == 0) return 0;
+        return Byte(at[0]) | (Byte(at[count / 2]) << 8) | (Byte(at[count - 1]) << 16);
     }
     static std::uint64_t Byte(char c) { return static_cast<unsigned char>(c); }
     // The first eight bytes of `text` as they lie, folded by ASCII case;
