@@ -123,10 +123,12 @@ void ParseDosNameInto(std::string_view dosName, KeptDosName& kept) {
         if (PlainComponent(leaf) && !(kept.directoryText.empty() && StartsWithDrive(leaf))) {
             TakeStart(dosName, parts);   // the drive's root as the environment has it now
             parts.components.back().assign(leaf);
+            kept.sameDirectory = true;
             return;
         }
     }
 
+    kept.sameDirectory = false;
     parts.error = 0;
     parts.drive = 0;
     if (dosName.empty() || dosName.size() > MaxDosNameLength || !TakeComponents(TakeStart(dosName, parts), parts)) {

@@ -68,7 +68,7 @@ const HostName& HostNameOfDos(std::string_view dosName) {
         keptHostName = HostName{};
         keptHostName.error = keptDosName.parts.error;
     } else {
-        HostNameOf(keptDosName.parts, &keptHostName);
+        HostNameOf(keptDosName.parts, &keptHostName, keptDosName.sameDirectory);
     }
     return keptHostName;
 }

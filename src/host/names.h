@@ -39,8 +39,11 @@ struct HostName {
 // A name refused by its parse keeps its error.
 HostName HostNameOf(const DosName& name);
 // The same, into `mapped`, whose storage is kept: for the names the run maps
-// one after another.
-void HostNameOf(const DosName& name, HostName* mapped);
+// one after another. With `sameDirectory` the name's start and components
+// before its last are those of the name `mapped` holds (its drive's root may
+// differ): a back end may take the directory that name was found in again
+// without comparing them.
+void HostNameOf(const DosName& name, HostName* mapped, bool sameDirectory);
 
 // A directory, for its listing and the entries in it: the directory itself,
 // not one of its entries, is what `directory` holds when given.

@@ -48,9 +48,13 @@ HeldDirectory::HeldDirectory(const DosName& name, std::size_t count, std::string
       inode_(opened.st_ino),
       seen_(opened) {}
 
+bool HeldDirectory::StartedAs(const DosName& name, std::size_t count) const {
+    return start_ == name.start && components_.size() == count &&
+           (name.start != DosStart::Drive || SameBytes(root_, *name.driveRoot));
+}
+
 bool HeldDirectory::ReachedBy(const DosName& name, std::size_t count) const {
-    if (start_ != name.start || components_.size() != count) return false;
-    if (name.start == DosStart::Drive && !SameBytes(root_, *name.driveRoot)) return false;
+    if (!StartedAs(name, count)) return false;
     for (std::size_t i = 0; i < count; ++i) {
         if (!SameBytes(components_[i], name.components[i])) return false;
     }
@@ -127,15 +131,33 @@ void HeldDirectory::NoteRemovalsDone() {
     if (removalsPending_) RecordOwnChange();
 }
 
+namespace {
+
+// The held directory at `at`, the most recently used now, when its path still
+// leads to it; one that moved, was replaced or is gone is dropped (and found
+// again from the start).
+HeldDirectory* Reuse(std::list<HeldDirectory>::iterator at) {
+    if (!at->StillAtItsPath()) {
+        held.erase(at);
+        return nullptr;
+    }
+    held.splice(held.begin(), held, at);
+    return &held.front();
+}
+
+}  // namespace
+
 HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count) {
     for (auto at = held.begin(); at != held.end(); ++at) {
-        if (!at->ReachedBy(name, count)) continue;
-        if (!at->StillAtItsPath()) {
-            held.erase(at);   // moved, replaced or gone: found again from the start
-            return nullptr;
-        }
-        held.splice(held.begin(), held, at);
-        return &held.front();
+        if (at->ReachedBy(name, count)) return Reuse(at);
+    }
+    return nullptr;
+}
+
+HeldDirectory* FindHeldDirectoryAgain(HostDirectoryToken token, const DosName& name, std::size_t count) {
+    if (token == HostDirectoryToken::None) return nullptr;
+    for (auto at = held.begin(); at != held.end(); ++at) {
+        if (at->Token() == token) return at->StartedAs(name, count) ? Reuse(at) : nullptr;
     }
     return nullptr;
 }

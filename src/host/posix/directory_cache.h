@@ -47,6 +47,9 @@ public:
 
     // True when components [0, count) of `name` are the way it was reached by.
     bool ReachedBy(const DosName& name, std::size_t count) const;
+    // True when `name` has its start and root and `count` components before
+    // its last; the components themselves are not compared.
+    bool StartedAs(const DosName& name, std::size_t count) const;
     // True when its path still leads to it.
     bool StillAtItsPath();
 
@@ -94,6 +97,10 @@ private:
 // held and still at its path (one that is not is dropped); null otherwise.
 // A directory found is the most recently used.
 HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count);
+// The same for the held directory `token` names, of a name whose start and
+// components [0, count) the caller knows to be those it was reached by: only
+// the root and the count are compared. Null when that directory is not held.
+HeldDirectory* FindHeldDirectoryAgain(HostDirectoryToken token, const DosName& name, std::size_t count);
 
 // Holds the directory at `hostPath` as the one those components lead to,
 // dropping the least recently used of a full cache; null when it cannot be

@@ -198,11 +198,12 @@ bool DriveWithoutRoot(const DosName& name) { return name.start == DosStart::Driv
 
 HostName HostNameOf(const DosName& name) {
     HostName mapped;
-    HostNameOf(name, &mapped);
+    HostNameOf(name, &mapped, false);
     return mapped;
 }
 
-void HostNameOf(const DosName& name, HostName* mapped) {
+void HostNameOf(const DosName& name, HostName* mapped, bool sameDirectory) {
+    const HostDirectoryToken before = mapped->directory;
     mapped->error = name.error != 0 ? name.error : DriveWithoutRoot(name) ? ErrDriveNotAvailable : ErrNone;
     mapped->directory = HostDirectoryToken::None;
     mapped->leaf.clear();
@@ -216,7 +217,8 @@ void HostNameOf(const DosName& name, HostName* mapped) {
         return;
     }
     const std::string& leaf = name.components.back();
-    HeldDirectory* dir = DirectoryOf(name, count - 1);
+    HeldDirectory* dir = sameDirectory ? FindHeldDirectoryAgain(before, name, count - 1) : nullptr;
+    if (dir == nullptr) dir = DirectoryOf(name, count - 1);
     if (dir == nullptr) {
         Walk(name, count, &mapped->path);
         return;

@@ -124,7 +124,7 @@ HostName HostNameOf(const DosName& name) {
     return host;
 }
 
-void HostNameOf(const DosName& name, HostName* mapped) { *mapped = HostNameOf(name); }
+void HostNameOf(const DosName& name, HostName* mapped, bool) { *mapped = HostNameOf(name); }
 
 HostName HostDirectoryOf(const DosName& directory) { return HostNameOf(directory); }
 

@@ -557,6 +557,29 @@ TEST_F(HostNamesTest, ADriveRootSwitchedDuringARunIsSeenAtTheNextName) {
     EXPECT_TRUE(root.Exists("two/Lists/cd3.lst"));
 }
 
+// DOS_DRIVE_C set to another directory between two names of one DOS
+// directory: the second name is found below the new root, whether that root
+// is as long as the old one or not, and the old one's directory again when
+// the variable goes back.
+TEST_F(HostNamesTest, ADriveRootChangedBetweenTwoNamesOfOneDirectoryIsSeenAtTheSecond) {
+    for (const char* dir : {"rootA/LISTS", "rootB/Lists", "rootLonger/lists"}) root.MakeDir(dir);
+    const struct {
+        const char* root;
+        const char* expected;
+    } steps[] = {
+        {"rootA", "rootA/LISTS/cd1.lst"},
+        {"rootB", "rootB/Lists/cd2.lst"},        // the same length
+        {"rootLonger", "rootLonger/lists/cd3.lst"},
+        {"rootA", "rootA/LISTS/cd4.lst"},        // back to one held before
+    };
+    int cd = 0;
+    for (const auto& step : steps) {
+        ::setenv("DOS_DRIVE_C", root.Path(step.root).c_str(), 1);
+        const std::string dosName = "C:\\LISTS\\cd" + std::to_string(++cd) + ".lst";
+        EXPECT_EQ(MappedName(dosName).path, root.Path(step.expected)) << dosName;
+    }
+}
+
 // Directories held side by side, reached by roots or components of the same
 // length that differ in one byte, wherever that byte lies in them: each name
 // leads to its own directory.
