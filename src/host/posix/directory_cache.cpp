@@ -46,7 +46,7 @@ HeldDirectory::HeldDirectory(const DosName& name, std::size_t count, std::string
       token_(token),
       device_(opened.st_dev),
       inode_(opened.st_ino),
-      seen_(opened) {}
+      seen_(SeenIn(opened)) {}
 
 bool HeldDirectory::StartedAs(const DosName& name, std::size_t count) const {
     return start_ == name.start && components_.size() == count &&
@@ -64,12 +64,12 @@ bool HeldDirectory::ReachedBy(const DosName& name, std::size_t count) const {
 bool HeldDirectory::StillAtItsPath() {
     struct stat st;
     if (::stat(hostPath_.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) return false;
-    seen_ = st;
+    seen_ = SeenIn(st);
     return true;
 }
 
 bool HeldDirectory::ListingCurrent() const {
-    return listed_ && !recent_ && !removalsPending_ && SameTime(modified_, seen_.st_mtim) && SameTime(changed_, seen_.st_ctim);
+    return listed_ && !recent_ && !removalsPending_ && SameTime(modified_, seen_.modified) && SameTime(changed_, seen_.changed);
 }
 
 bool HeldDirectory::ReadListing() {
@@ -83,7 +83,7 @@ bool HeldDirectory::ReadListing() {
     // Past a few ten thousand entries the table grows as it must.
     constexpr off_t BytesPerEntry = 16;
     constexpr off_t MostReserved = 1 << 16;
-    entries_.Reserve(static_cast<std::size_t>(std::clamp<off_t>(seen_.st_size / BytesPerEntry, 0, MostReserved)));
+    entries_.Reserve(static_cast<std::size_t>(std::clamp<off_t>(seen_.size / BytesPerEntry, 0, MostReserved)));
     struct stat st;
     listed_ = entries_.Refill([&](const auto& add) { return ReadDirectoryEntries(listFd, &st, add); });
     if (!listed_) return false;
@@ -106,7 +106,7 @@ void HeldDirectory::RecordOwnChange() {
         listed_ = false;
         return;
     }
-    seen_ = st;
+    seen_ = SeenIn(st);
     modified_ = st.st_mtim;
     changed_ = st.st_ctim;
     recent_ = false;

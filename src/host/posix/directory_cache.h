@@ -78,7 +78,15 @@ private:
     HostDirectoryToken token_;
     dev_t device_;
     ino_t inode_;
-    struct stat seen_;   // the directory as the last check found it
+    // The directory as the last check found it: what a listing is told
+    // current by, and its size for the room a read makes.
+    struct Seen {
+        struct timespec modified;
+        struct timespec changed;
+        off_t size;
+    };
+    static Seen SeenIn(const struct stat& st) { return Seen{st.st_mtim, st.st_ctim, st.st_size}; }
+    Seen seen_;
 
     bool listed_ = false;
     // The times the listing is true for: those it was read with, or those
