@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "host/byte_words.h"
 #include "host/error_numbers.h"
 #include "host/process.h"
 
@@ -122,7 +123,7 @@ void ParseDosNameInto(std::string_view dosName, KeptDosName& kept) {
         const std::string_view leaf = dosName.substr(kept.directoryText.size());
         if (PlainComponent(leaf) && !(kept.directoryText.empty() && StartsWithDrive(leaf))) {
             TakeStart(dosName, parts);   // the drive's root as the environment has it now
-            parts.components.back().assign(leaf);
+            AssignBytes(parts.components.back(), leaf);
             kept.sameDirectory = true;
             return;
         }

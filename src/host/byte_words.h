@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 template <typename Word>
@@ -39,4 +40,14 @@ bool SameWordsBy(const char* a, const char* b, std::size_t size, Fold fold) {
 // True when `a` and `b` hold the same bytes.
 inline bool SameBytes(std::string_view a, std::string_view b) {
     return a.size() == b.size() && SameWordsBy(a.data(), b.data(), a.size(), [](auto word) { return word; });
+}
+
+// `to` holds the bytes of `first` and then those of `second`, in the storage
+// it has when that is large enough: names kept from one to the next are
+// written so, where assign's general case (overlap, growth) costs more than
+// the copy. Neither may lie in `to`.
+inline void AssignBytes(std::string& to, std::string_view first, std::string_view second = {}) {
+    to.resize(first.size() + second.size());
+    if (!first.empty()) std::memcpy(to.data(), first.data(), first.size());
+    if (!second.empty()) std::memcpy(to.data() + first.size(), second.data(), second.size());
 }

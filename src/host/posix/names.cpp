@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "host/ascii_case.h"
+#include "host/byte_words.h"
 #include "host/cp437.h"
 #include "host/cp437_names.h"
 #include "host/error_numbers.h"
@@ -116,7 +117,7 @@ bool FindInListing(const Listing& listing, std::string_view component, std::stri
         }
     });
     if (exact == nullptr && best == nullptr) return false;
-    found->assign(exact != nullptr ? *exact : *best);
+    AssignBytes(*found, exact != nullptr ? *exact : *best);
     return true;
 }
 
@@ -224,10 +225,8 @@ void HostNameOf(const DosName& name, HostName* mapped, bool sameDirectory) {
         return;
     }
     const Listing* listing = leaf != "." && leaf != ".." ? dir->CurrentListing() : nullptr;
-    if (listing == nullptr || !FindInListing(*listing, leaf, &mapped->leaf)) mapped->leaf.assign(leaf);
-    mapped->path.reserve(dir->PathBeforeLeaf().size() + mapped->leaf.size());
-    mapped->path.assign(dir->PathBeforeLeaf());
-    mapped->path += mapped->leaf;
+    if (listing == nullptr || !FindInListing(*listing, leaf, &mapped->leaf)) AssignBytes(mapped->leaf, leaf);
+    AssignBytes(mapped->path, dir->PathBeforeLeaf(), mapped->leaf);
     mapped->directory = dir->Token();
 }
 

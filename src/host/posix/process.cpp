@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/byte_words.h"
+
 namespace {
 
 // What Ctrl+C calls; set once, before the handler is installed.
@@ -77,7 +79,7 @@ bool HostEnvironmentVariable(const char* name, std::string* value) {
         }
     }
     if (text == nullptr) return false;
-    value->assign(text);
+    AssignBytes(*value, text);
     return true;
 }
 
