@@ -207,14 +207,17 @@ void HostNameOf(const DosName& name, HostName* mapped, bool sameDirectory) {
     const HostDirectoryToken before = mapped->directory;
     mapped->error = name.error != 0 ? name.error : DriveWithoutRoot(name) ? ErrDriveNotAvailable : ErrNone;
     mapped->directory = HostDirectoryToken::None;
-    mapped->leaf.clear();
+    // The leaf is written over below rather than cleared first: its storage
+    // then holds a name of about its length already.
     if (mapped->error != ErrNone) {
         mapped->path.clear();
+        mapped->leaf.clear();
         return;
     }
     const std::size_t count = name.components.size();
     if (count == 0) {
         mapped->path = BaseOf(name);
+        mapped->leaf.clear();
         return;
     }
     const std::string& leaf = name.components.back();
@@ -222,6 +225,7 @@ void HostNameOf(const DosName& name, HostName* mapped, bool sameDirectory) {
     if (dir == nullptr) dir = DirectoryOf(name, count - 1);
     if (dir == nullptr) {
         Walk(name, count, &mapped->path);
+        mapped->leaf.clear();
         return;
     }
     const Listing* listing = leaf != "." && leaf != ".." ? dir->CurrentListing() : nullptr;
