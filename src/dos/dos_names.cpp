@@ -45,7 +45,7 @@ std::string_view TakeStart(std::string_view name, DosName& parts) {
         char variable[] = "DOS_DRIVE_?";
         variable[sizeof variable - 2] = parts.drive;
         if (!parts.driveRoot) parts.driveRoot.emplace();
-        if (!HostEnvironmentVariable(variable, &*parts.driveRoot) || parts.driveRoot->empty()) parts.driveRoot.reset();
+        if (!HostEnvironmentVariable({variable, sizeof variable - 1}, &*parts.driveRoot) || parts.driveRoot->empty()) parts.driveRoot.reset();
         return name.substr(2);
     }
     parts.start = IsDosSeparator(first) ? DosStart::Root : DosStart::CurrentDirectory;

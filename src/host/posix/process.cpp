@@ -62,8 +62,7 @@ void Ignore(int signalNumber) {
 
 }  // namespace
 
-bool HostEnvironmentVariable(const char* name, std::string* value) {
-    const std::string_view wanted(name);
+bool HostEnvironmentVariable(std::string_view wanted, std::string* value) {
     const char* text = nullptr;
     if (lastFound.environment != nullptr && lastFound.environment == environ &&
         environ[lastFound.index] == lastFound.entry) {

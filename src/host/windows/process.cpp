@@ -70,7 +70,7 @@ BOOL WINAPI OnControlEvent(DWORD event) {
 
 }  // namespace
 
-bool HostEnvironmentVariable(const char* name, std::string* value) {
+bool HostEnvironmentVariable(std::string_view name, std::string* value) {
     const std::wstring wideName = WideFromDosBytes(name);
     std::wstring wide(256, L'\0');
     for (;;) {
