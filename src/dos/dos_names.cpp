@@ -118,9 +118,11 @@ DosName ParseDosName(std::string_view dosName) {
 
 void ParseDosNameInto(std::string_view dosName, KeptDosName& kept) {
     DosName& parts = kept.parts;
-    if (kept.reusable && dosName.size() <= MaxDosNameLength && dosName.starts_with(kept.directoryText)) {
+    const std::size_t directorySize = kept.directoryText.size();
+    if (kept.reusable && dosName.size() <= MaxDosNameLength && dosName.size() >= directorySize &&
+        SameBytes(dosName.substr(0, directorySize), kept.directoryText)) {
         // Without a directory text the name must not start with a drive of its own.
-        const std::string_view leaf = dosName.substr(kept.directoryText.size());
+        const std::string_view leaf(dosName.data() + directorySize, dosName.size() - directorySize);
         if (PlainComponent(leaf) && !(kept.directoryText.empty() && StartsWithDrive(leaf))) {
             TakeStart(dosName, parts);   // the drive's root as the environment has it now
             AssignBytes(parts.components.back(), leaf);
