@@ -66,9 +66,7 @@ void RunCatalogue() {
     PurgeOldLists(site.ListDir);
 
     for (int cd = 1; cd <= site.CdCount; ++cd) {
-        WriteConsoleText("Processing Offline CD #");
-        WriteConsoleNumber(cd);
-        EndConsoleLine();
+        WriteConsoleLine("Processing Offline CD #", cd);
         WriteCdList(site, cd, groups.RecordsOf(cd));
     }
 

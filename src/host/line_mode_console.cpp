@@ -23,6 +23,20 @@ void LineModeConsole::LineEnd(bool) {
     atLineStart_ = true;
 }
 
+void LineModeConsole::PutLine(int, int, std::string_view first, std::string_view second, bool) {
+    const std::size_t size = first.size() + second.size() + lineEnd_.size();
+    if (size > out_.size() - held_) MakeRoom(size);
+    char* at = out_.data() + held_;
+    std::memcpy(at, first.data(), first.size());
+    at += first.size();
+    std::memcpy(at, second.data(), second.size());
+    at += second.size();
+    for (const char c : lineEnd_) *at++ = c;
+    held_ += size;
+    atLineStart_ = true;
+    Flush();
+}
+
 void LineModeConsole::Flush() {
     if (held_ == 0) return;
     send_(std::string_view(out_.data(), held_));

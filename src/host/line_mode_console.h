@@ -10,7 +10,7 @@
 
 #include "host/console.h"
 
-class LineModeConsole : public ConsoleBackEnd {
+class LineModeConsole final : public ConsoleBackEnd {
 public:
     // `send` writes all of its bytes to standard output, giving up silently
     // on a failing stream; `discardInput`, when given, throws away keys
@@ -26,6 +26,8 @@ public:
     void EraseRow(int) override {}
     void Put(int row, int column, std::string_view bytes) override;
     void LineEnd(bool scroll) override;
+    // Both texts and the line end copied in, and sent in one write.
+    void PutLine(int row, int column, std::string_view first, std::string_view second, bool scroll) override;
     void Flush() override;
     void DiscardPendingInput() override;
     // A last line without its line end gets one.

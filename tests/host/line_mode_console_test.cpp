@@ -35,6 +35,12 @@ TEST(LineModeConsoleTest, WritesTheConsoleLinesAsTheyAre) {
          },
          "Processing Offline CD # 1 " + n + "Processing Offline CD # 2 " + n + "Processing Offline CD # 3 " + n +
              n + n + n + "Finished!" + n},
+        {"progress lines each in one call",
+         [] {
+             for (int cd = 9; cd <= 10; ++cd) WriteConsoleLine("Processing Offline CD #", cd);
+             WriteConsoleText("Finished!");
+         },
+         "Processing Offline CD # 9 " + n + "Processing Offline CD # 10 " + n + "Finished!" + n},
         {"error right after the first progress line",
          [&] {
              ClearConsole();
