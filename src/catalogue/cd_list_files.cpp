@@ -73,8 +73,7 @@ void AppendRecordNumbers(ListFile& list, std::span<const std::int32_t> recordNum
 }
 
 void CloseList(ListFile& list, std::string_view name) {
-    FlushTextLines(list.text, name);
-    CutAndCloseFile(list.text.handle);
+    CloseTextLines(list.text, name);
 }
 
 void RemoveList(std::string_view name) { DeleteFiles(name); }
