@@ -121,12 +121,19 @@ constexpr EndConsole ConsoleForEnds{ShowReport, Flush, InLineMode};
 
 }  // namespace
 
-void HonourBreakRequest() {
-    if (!BreakRequested()) return;
+namespace {
+
+void EndForBreak() {
     ClearBreakRequest();
     if (backEnd != nullptr) backEnd->DiscardPendingInput();
     Flush();
     NormalEnd(ExitBreak);
+}
+
+}  // namespace
+
+void HonourBreakRequest() {
+    if (BreakRequested()) EndForBreak();
 }
 
 void SetConsoleBackEnd(ConsoleBackEnd* newBackEnd) {
@@ -157,7 +164,7 @@ void WriteConsoleNumber(std::int64_t n, std::source_location where) {
 }
 
 void WriteConsoleLine(std::string_view text, std::int64_t n, std::source_location where) {
-    HonourBreakRequest();
+    if (BreakRequested()) EndForBreak();
     const NumberText number = ConsoleNumberText(n);
     // A break or an arithmetic error pending at the number, or a line that
     // needs the fit rule or a wrap: each part on its own.
