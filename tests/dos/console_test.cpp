@@ -328,43 +328,38 @@ TEST_F(ConsoleTest, LineEndAndClearIgnoreBreakRequest) {
     EXPECT_EQ(Screen().discards, 0);
 }
 
+// The number is not written and the report follows on the next row, with
+// the code position of the writer's call; a line in one call shows its text
+// first.
 TEST_F(ConsoleTest, PendingArithmeticErrorStopsNumberAtCallSite) {
-    Use(40, 3);
-    NoteArithmeticError(6);
-    const std::source_location here = std::source_location::current();
-    RunEnded end;
-    try {
-        WriteConsoleNumber(5, here);
-        ADD_FAILURE() << "the run did not end";
-    } catch (const RunEnded& e) {
-        end = e;
+    struct Writer {
+        const char* name;
+        void (*write)(std::source_location);
+        std::string firstRow;
+    };
+    const Writer writers[] = {
+        {"number", [](std::source_location here) { WriteConsoleNumber(5, here); }, ""},
+        {"line", [](std::source_location here) { WriteConsoleLine("ab", 5, here); }, "ab"},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        Use(40, 3);
+        NoteArithmeticError(6);
+        const std::source_location here = std::source_location::current();
+        RunEnded end;
+        try {
+            w.write(here);
+            ADD_FAILURE() << "the run did not end";
+        } catch (const RunEnded& e) {
+            end = e;
+        }
+        EXPECT_EQ(end.errorNumber, 6);
+        EXPECT_EQ(end.codePosition, CodePositionOf(here));
+        EXPECT_EQ(PendingArithmeticError(), 0);
+        EXPECT_EQ(Screen().TrimmedRows(),
+                  (std::vector<std::string>{w.firstRow, "Error 6 at pgm-ctr: " + std::to_string(CodePositionOf(here)),
+                                            ""}));
     }
-    EXPECT_EQ(end.errorNumber, 6);
-    EXPECT_EQ(end.codePosition, CodePositionOf(here));
-    EXPECT_EQ(PendingArithmeticError(), 0);
-    // The number is not written; the report follows on the next row.
-    EXPECT_EQ(Screen().TrimmedRows(),
-              (std::vector<std::string>{"", "Error 6 at pgm-ctr: " + std::to_string(CodePositionOf(here)),
-                                        ""}));
-}
-
-// The line in one call: its text shown, the report on the next row, the
-// code position that of the line's call.
-TEST_F(ConsoleTest, PendingArithmeticErrorStopsALineAtItsNumber) {
-    Use(40, 3);
-    NoteArithmeticError(6);
-    const std::source_location here = std::source_location::current();
-    RunEnded end;
-    try {
-        WriteConsoleLine("ab", 5, here);
-        ADD_FAILURE() << "the run did not end";
-    } catch (const RunEnded& e) {
-        end = e;
-    }
-    EXPECT_EQ(end.errorNumber, 6);
-    EXPECT_EQ(end.codePosition, CodePositionOf(here));
-    EXPECT_EQ(Screen().TrimmedRows(),
-              (std::vector<std::string>{"ab", "Error 6 at pgm-ctr: " + std::to_string(CodePositionOf(here)), ""}));
 }
 
 TEST_F(ConsoleTest, BreakRequestComesBeforePendingArithmeticError) {
