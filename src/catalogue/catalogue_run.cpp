@@ -30,11 +30,8 @@ std::vector<std::int16_t> ReadDatabase(const SiteConfig& site) {
     return cdNumbers;
 }
 
-// Writes the list of one CD, or leaves none when no record is on it. The
-// name's storage is kept from list to list.
-void WriteCdList(const SiteConfig& site, int cd, std::span<const std::int32_t> records) {
-    static Text name;
-    ListFileName(site.ListDir, cd, &name);
+// Writes the list of one CD, or leaves none when no record is on it.
+void WriteCdList(std::string_view name, std::span<const std::int32_t> records) {
     ListFile list = CreateList(name);
     AppendRecordNumbers(list, records, name);
     CloseList(list, name);
@@ -65,11 +62,10 @@ void RunCatalogue() {
 
     PurgeOldLists(site.ListDir);
 
+    ListFileNames listNames(site.ListDir);
     for (int cd = 1; cd <= site.CdCount; ++cd) {
-        WriteConsoleText("Processing Offline CD #");
-        WriteConsoleNumber(cd);
-        EndConsoleLine();
-        WriteCdList(site, cd, groups.RecordsOf(cd));
+        WriteConsoleLine("Processing Offline CD #", cd);
+        WriteCdList(listNames.Of(cd), groups.RecordsOf(cd));
     }
 
     EndConsoleLine();

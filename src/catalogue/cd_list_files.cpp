@@ -15,24 +15,23 @@
 #include "host/lock.h"
 #include "host/names.h"
 
-Text ListFileName(std::string_view listDir, std::int64_t cd) {
-    Text name;
-    ListFileName(listDir, cd, &name);
-    return name;
-}
+Text ListFileName(std::string_view listDir, std::int64_t cd) { return Text(ListFileNames(listDir).Of(cd)); }
 
-void ListFileName(std::string_view listDir, std::int64_t cd, Text* name) {
-    // "\cd", the number's digits (DecimalText without its sign space), ".lst".
-    char leaf[28];
-    std::memcpy(leaf, "\\cd", 3);
-    const char* end = std::copy_n(".lst", 4, WriteSignedDecimal(cd, leaf + 3));
-    const auto leafSize = static_cast<std::size_t>(end - leaf);
-    if (listDir.size() + leafSize > MaxTextLength) ErrorStop(ErrStringTooLong);
-    // Both parts copied into the kept storage, whose size is most often that
-    // of the last name already.
-    name->resize(listDir.size() + leafSize);
-    std::memcpy(name->data(), listDir.data(), listDir.size());
-    std::memcpy(name->data() + listDir.size(), leaf, leafSize);
+namespace {
+constexpr std::string_view LeafStart = "\\cd";
+constexpr std::string_view LeafEnd = ".lst";
+constexpr std::size_t LongestLeafRest = 20 + LeafEnd.size();   // a sign, 19 digits, ".lst"
+}  // namespace
+
+ListFileNames::ListFileNames(std::string_view listDir)
+    : name_(Text(listDir) + Text(LeafStart) + Text(LongestLeafRest, ' ')), prefix_(listDir.size() + LeafStart.size()) {}
+
+std::string_view ListFileNames::Of(std::int64_t cd) {
+    // The number's digits (DecimalText without its sign space), ".lst".
+    char* end = std::copy_n(LeafEnd.data(), LeafEnd.size(), WriteSignedDecimal(cd, name_.data() + prefix_));
+    const auto size = static_cast<std::size_t>(end - name_.data());
+    if (size > MaxTextLength) ErrorStop(ErrStringTooLong);
+    return std::string_view(name_.data(), size);
 }
 
 void LockListDirectory(std::string_view listDir) {
@@ -74,8 +73,7 @@ void AppendRecordNumbers(ListFile& list, std::span<const std::int32_t> recordNum
 }
 
 void CloseList(ListFile& list, std::string_view name) {
-    FlushTextLines(list.text, name);
-    CutAndCloseFile(list.text.handle);
+    CloseTextLines(list.text, name);
 }
 
 void RemoveList(std::string_view name) { DeleteFiles(name); }

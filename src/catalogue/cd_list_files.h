@@ -10,11 +10,22 @@
 #include "dos/text.h"
 #include "dos/text_line.h"
 
-// ListDir + "\cd" + N + ".lst", nothing added or removed.
+// ListDir + "\cd" + N + ".lst", nothing added or removed; a name longer
+// than MaxTextLength ends the run with 15.
 Text ListFileName(std::string_view listDir, std::int64_t cd);
-// The same, into `name`, whose storage is kept: for the run's list after list.
-// `listDir` is not a view into `name`.
-void ListFileName(std::string_view listDir, std::int64_t cd, Text* name);
+
+// The run's list names one after another in one storage: ListDir + "\cd"
+// laid once, each name writes only its number and ".lst".
+class ListFileNames {
+public:
+    explicit ListFileNames(std::string_view listDir);
+    // ListFileName(listDir, cd), valid until the next call.
+    std::string_view Of(std::int64_t cd);
+
+private:
+    Text name_;            // the directory and "\cd", then room for the rest
+    std::size_t prefix_;   // bytes of the directory and "\cd"
+};
 
 // One run at a time per list directory: takes the directory's lock for the
 // rest of the process, before the database is read and the lists purged.

@@ -33,10 +33,10 @@ void Flush() {
     if (backEnd != nullptr) backEnd->Flush();
 }
 
-// Cursor to column 1 of the next row; on the last row the screen moves up.
-void NextRow() {
-    const bool scroll = height > 0 && cursorRow >= height;
-    if (backEnd != nullptr) backEnd->LineEnd(scroll);
+bool ScrollsAtLineEnd() { return height > 0 && cursorRow >= height; }
+
+// The cursor's move to the next row, once the back end has ended the line.
+void MoveToNextRow(bool scroll) {
     if (scroll) {
         cursorRow = height;
     } else if (cursorRow < INT_MAX) {
@@ -44,6 +44,20 @@ void NextRow() {
     }
     cursorColumn = 1;
     TakeSize();
+}
+
+// Cursor to column 1 of the next row; on the last row the screen moves up.
+void NextRow() {
+    const bool scroll = ScrollsAtLineEnd();
+    if (backEnd != nullptr) backEnd->LineEnd(scroll);
+    MoveToNextRow(scroll);
+}
+
+// True when `length` bytes shown at the cursor stay on its row as they are:
+// no fit rule, no wrap, and (without a width) no column past INT_MAX.
+bool FitsRestOfRow(std::size_t length) {
+    const int lastColumn = width > 0 ? width : INT_MAX;
+    return length <= static_cast<std::size_t>(lastColumn - cursorColumn);
 }
 
 // Cursor to row 1, column 1 of a blank screen.
@@ -107,12 +121,19 @@ constexpr EndConsole ConsoleForEnds{ShowReport, Flush, InLineMode};
 
 }  // namespace
 
-void HonourBreakRequest() {
-    if (!BreakRequested()) return;
+namespace {
+
+void EndForBreak() {
     ClearBreakRequest();
     if (backEnd != nullptr) backEnd->DiscardPendingInput();
     Flush();
     NormalEnd(ExitBreak);
+}
+
+}  // namespace
+
+void HonourBreakRequest() {
+    if (BreakRequested()) EndForBreak();
 }
 
 void SetConsoleBackEnd(ConsoleBackEnd* newBackEnd) {
@@ -140,6 +161,21 @@ void WriteConsoleNumber(std::int64_t n, std::source_location where) {
         ErrorStop(pending, {}, where);
     }
     WriteChecked(ConsoleNumberText(n).View());
+}
+
+void WriteConsoleLine(std::string_view text, std::int64_t n, std::source_location where) {
+    if (BreakRequested()) EndForBreak();
+    const NumberText number = ConsoleNumberText(n);
+    // A break or an arithmetic error pending at the number, or a line that
+    // needs the fit rule or a wrap: each part on its own.
+    if (BreakRequested() || PendingArithmeticError() != 0 || !FitsRestOfRow(text.size() + number.size)) {
+        WriteChecked(text);
+        WriteConsoleNumber(n, where);
+        return EndConsoleLine();
+    }
+    const bool scroll = ScrollsAtLineEnd();
+    if (backEnd != nullptr) backEnd->PutLine(cursorRow, cursorColumn, text, number.View(), scroll);
+    MoveToNextRow(scroll);
 }
 
 void ShowConsoleBytes(std::string_view text) {

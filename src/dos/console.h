@@ -27,6 +27,12 @@ void WriteConsoleText(std::string_view text);
 void WriteConsoleNumber(std::int64_t n,
                         std::source_location where = std::source_location::current());
 
+// WriteConsoleText(text), WriteConsoleNumber(n), EndConsoleLine(): the same
+// cells, break tests and ends, in one call to the back end when the line
+// fits the rest of the cursor's row. The run's progress lines.
+void WriteConsoleLine(std::string_view text, std::int64_t n,
+                      std::source_location where = std::source_location::current());
+
 // Ends the run as a break request (typed keys discarded, exit 130) when one
 // is pending; the text and number writers call it before they write.
 void HonourBreakRequest();

@@ -114,9 +114,15 @@ ReadOutcome ReadHandleAt(FileHandle handle, std::int64_t position, void* buffer,
     return ReadOutcome{read.count, read.error};
 }
 
-int WriteHandle(FileHandle handle, const void* data, std::size_t size) {
-    OpenFile* file = Lookup(handle);
-    if (file == nullptr) return ErrBadFileNumber;
+namespace {
+
+void CutAtPositionAndClose(OpenFile& file) {
+    CutAtPosition(file);
+    file.file.Close();
+}
+
+// WriteHandle of a handle found open.
+int WriteOpenFile(OpenFile* file, const void* data, std::size_t size) {
     if (file->access == FileAccess::Read) return ErrAccessDenied;
     int error = ErrNone;
     if (writeRoom >= 0 && static_cast<std::int64_t>(size) > writeRoom) {
@@ -130,6 +136,21 @@ int WriteHandle(FileHandle handle, const void* data, std::size_t size) {
     } else if (file->writtenEnd >= 0) {
         file->writtenEnd += static_cast<std::int64_t>(size);
     }
+    return error;
+}
+
+}  // namespace
+
+int WriteHandle(FileHandle handle, const void* data, std::size_t size) {
+    OpenFile* file = Lookup(handle);
+    return file != nullptr ? WriteOpenFile(file, data, size) : ErrBadFileNumber;
+}
+
+int WriteCutAndClose(FileHandle handle, const void* data, std::size_t size) {
+    OpenFile* file = Lookup(handle);
+    if (file == nullptr) return ErrBadFileNumber;
+    const int error = WriteOpenFile(file, data, size);
+    if (error == ErrNone) CutAtPositionAndClose(*file);
     return error;
 }
 
@@ -161,10 +182,7 @@ void CloseFile(FileHandle handle) {
 }
 
 void CutAndCloseFile(FileHandle handle) {
-    if (OpenFile* file = Lookup(handle)) {
-        CutAtPosition(*file);
-        file->file.Close();
-    }
+    if (OpenFile* file = Lookup(handle)) CutAtPositionAndClose(*file);
 }
 
 void CloseAllFiles() { openFiles.clear(); }

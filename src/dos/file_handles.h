@@ -65,4 +65,7 @@ void TruncateAtPosition(FileHandle handle);
 void CloseFile(FileHandle handle);
 // TruncateAtPosition, then CloseFile, with one look at the table.
 void CutAndCloseFile(FileHandle handle);
+// WriteHandle, and when it succeeds CutAndCloseFile, with one look at the
+// table: a file's last write. A failing write leaves the handle open.
+int WriteCutAndClose(FileHandle handle, const void* data, std::size_t size);
 void CloseAllFiles();

@@ -23,27 +23,9 @@ char* WriteLongDecimal(std::uint64_t n, char* out) {
     return out + 8;
 }
 
-namespace {
-
-// DecimalText's characters into `out`, which holds 21; their count.
-std::size_t FormatDecimal(std::int64_t n, char* out) {
-    char* at = out;
-    if (n >= 0) *at++ = ' ';
-    return static_cast<std::size_t>(WriteSignedDecimal(n, at) - out);
-}
-
-}  // namespace
-
 Text DecimalText(std::int64_t n) {
     char digits[24];
-    return Text(digits, FormatDecimal(n, digits));
-}
-
-NumberText ConsoleNumberText(std::int64_t n) {
-    NumberText text;
-    text.size = FormatDecimal(n, text.chars);
-    text.chars[text.size++] = ' ';
-    return text;
+    return Text(digits, WriteDecimalText(n, digits));
 }
 
 namespace {

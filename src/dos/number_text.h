@@ -85,6 +85,12 @@ inline char* WriteSignedDecimal(std::int64_t n, char* out) {
 // the magnitude without leading zeros: 7 -> " 7", -5 -> "-5".
 Text DecimalText(std::int64_t n);
 
+// DecimalText's characters at `out` (room for 21); the end.
+inline char* WriteDecimalText(std::int64_t n, char* out) {
+    if (n >= 0) *out++ = ' ';
+    return WriteSignedDecimal(n, out);
+}
+
 // A number's text held in place, without an allocation: the run shows one
 // on every progress line.
 struct NumberText {
@@ -93,8 +99,15 @@ struct NumberText {
     std::string_view View() const { return std::string_view(chars, size); }
 };
 
-// DecimalText followed by one space: 12 -> " 12 ".
-NumberText ConsoleNumberText(std::int64_t n);
+// DecimalText followed by one space: 12 -> " 12 ". Inline: a run shows one
+// per CD.
+inline NumberText ConsoleNumberText(std::int64_t n) {
+    NumberText text;
+    char* end = WriteDecimalText(n, text.chars);
+    *end++ = ' ';
+    text.size = static_cast<std::size_t>(end - text.chars);
+    return text;
+}
 
 // A number of extended precision, held in integers so that it is the same
 // on every machine: (negative ? -1 : 1) * significand * 2^exponent. Zero is

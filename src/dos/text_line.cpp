@@ -102,10 +102,11 @@ void WriteNumberLines(TextOutputFile& file, std::span<const std::int32_t> number
     }
 }
 
-void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_location where) {
-    if (file.pending == 0) return;
+namespace {
+
+// What follows the write of the lines held, which gave `error`.
+void EndBlockWrite(TextOutputFile& file, int error, std::string_view name, const std::source_location& where) {
     const std::string_view lines(file.block.get(), file.pending);
-    int error = WriteHandle(file.handle, lines.data(), lines.size());
     if (error != ErrNone) {
         // The file ends where the write stopped: in a line, or before the
         // block when the file system refused it whole while single lines
@@ -126,4 +127,21 @@ void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_loc
     if (error != ErrNone) ErrorStop(error, name, where);
     file.stored += static_cast<std::int64_t>(lines.size());
     file.pending = 0;
+}
+
+}  // namespace
+
+void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_location where) {
+    if (file.pending == 0) return;
+    EndBlockWrite(file, WriteHandle(file.handle, file.block.get(), file.pending), name, where);
+}
+
+void CloseTextLines(TextOutputFile& file, std::string_view name, std::source_location where) {
+    if (file.pending != 0) {
+        const int error = WriteCutAndClose(file.handle, file.block.get(), file.pending);
+        EndBlockWrite(file, error, name, where);
+        if (error == ErrNone) return;
+        // The lines went one by one after all: the file is open still.
+    }
+    CutAndCloseFile(file.handle);
 }

@@ -86,3 +86,9 @@ void WriteNumberLines(TextOutputFile& file, std::span<const std::int32_t> number
 // the refusal.
 void FlushTextLines(TextOutputFile& file, std::string_view name,
                     std::source_location where = std::source_location::current());
+
+// FlushTextLines, then the file cut at its position and closed
+// (CutAndCloseFile); the last write and the close take one look at the
+// handle table.
+void CloseTextLines(TextOutputFile& file, std::string_view name,
+                    std::source_location where = std::source_location::current());

@@ -26,6 +26,15 @@ public:
     // The cursor goes to column 1 of the next row; scroll is true when it
     // stood on the last row and the screen moves up one row.
     virtual void LineEnd(bool scroll) = 0;
+    // Put of `first` at (row, column), of `second` right after it, then
+    // LineEnd(scroll) and Flush, in one call: a line that fits the rest of
+    // its row. Either text may be empty, and is then not put.
+    virtual void PutLine(int row, int column, std::string_view first, std::string_view second, bool scroll) {
+        if (!first.empty()) Put(row, column, first);
+        if (!second.empty()) Put(row, column + static_cast<int>(first.size()), second);
+        LineEnd(scroll);
+        Flush();
+    }
     // A line, a clear or the report is complete, or the run is about to
     // wait or end: send what is held back.
     virtual void Flush() {}

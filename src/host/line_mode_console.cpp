@@ -16,11 +16,23 @@ void LineModeConsole::Put(int, int, std::string_view bytes) {
     atLineStart_ = false;
 }
 
-// One or two bytes: copied in place, without a call.
 void LineModeConsole::LineEnd(bool) {
-    if (lineEnd_.size() > out_.size() - held_) MakeRoom(lineEnd_.size());
-    for (const char c : lineEnd_) out_[held_++] = c;
+    if (2 > out_.size() - held_) MakeRoom(2);
+    held_ = static_cast<std::size_t>(PutLineEnd(out_.data() + held_) - out_.data());
     atLineStart_ = true;
+}
+
+void LineModeConsole::PutLine(int, int, std::string_view first, std::string_view second, bool) {
+    const std::size_t size = first.size() + second.size() + 2;
+    if (size > out_.size() - held_) MakeRoom(size);
+    char* at = out_.data() + held_;
+    std::memcpy(at, first.data(), first.size());
+    at += first.size();
+    std::memcpy(at, second.data(), second.size());
+    at = PutLineEnd(at + second.size());
+    atLineStart_ = true;
+    send_(std::string_view(out_.data(), static_cast<std::size_t>(at - out_.data())));
+    held_ = 0;
 }
 
 void LineModeConsole::Flush() {

@@ -4,20 +4,24 @@
 // write with its line end. No width, nothing to clear.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "host/console.h"
 
-class LineModeConsole : public ConsoleBackEnd {
+class LineModeConsole final : public ConsoleBackEnd {
 public:
     // `send` writes all of its bytes to standard output, giving up silently
-    // on a failing stream; `discardInput`, when given, throws away keys
-    // typed and not yet read.
+    // on a failing stream; `lineEnd` is one or two bytes; `discardInput`,
+    // when given, throws away keys typed and not yet read.
     LineModeConsole(void (*send)(std::string_view bytes), std::string_view lineEnd,
                     void (*discardInput)() = nullptr)
-        : send_(send), lineEnd_(lineEnd), discardInput_(discardInput) {}
+        : send_(send), lineEndSize_(std::min<std::size_t>(lineEnd.size(), 2)), discardInput_(discardInput) {
+        std::copy_n(lineEnd.data(), lineEndSize_, lineEnd_);
+    }
 
     int Width() const override { return 0; }
     int Height() const override { return 0; }
@@ -26,6 +30,8 @@ public:
     void EraseRow(int) override {}
     void Put(int row, int column, std::string_view bytes) override;
     void LineEnd(bool scroll) override;
+    // Both texts and the line end copied in, and sent in one write.
+    void PutLine(int row, int column, std::string_view first, std::string_view second, bool scroll) override;
     void Flush() override;
     void DiscardPendingInput() override;
     // A last line without its line end gets one.
@@ -37,7 +43,14 @@ private:
     void MakeRoom(std::size_t size);
 
     void (*send_)(std::string_view);
-    std::string lineEnd_;
+    // The line end, copied as two bytes whatever its size: one store.
+    char* PutLineEnd(char* at) const {
+        std::memcpy(at, lineEnd_, 2);
+        return at + lineEndSize_;
+    }
+
+    char lineEnd_[2] = {};
+    std::size_t lineEndSize_;
     void (*discardInput_)();
     std::string out_;          // held bytes are its first `held_`
     std::size_t held_ = 0;

@@ -17,6 +17,11 @@ TEST(CdGroups, EachCdGetsItsRecordsAscendingAndOthersNone) {
     EXPECT_EQ(Of(groups, 2), (std::vector<std::int32_t>{2, 3, 7}));
     EXPECT_EQ(Of(groups, 3), (std::vector<std::int32_t>{4, 9}));
     EXPECT_EQ(groups.records.size(), 6u);   // records on CDs 0, -2, 7, 32767 are in no group
+
+    // Records of no CD after those of the last CD take nothing of its place.
+    const std::vector<std::int16_t> last = {2, 2, 2, 0};
+    groups = GroupByCd(last, 2);
+    EXPECT_EQ(Of(groups, 2), (std::vector<std::int32_t>{1, 2, 3}));
 }
 
 TEST(CdGroups, EmptySnapshotAndEmptyCds) {

@@ -1,9 +1,12 @@
 // List names, in process.
 #include <gtest/gtest.h>
 
-#include <tuple>
+#include <string_view>
+#include <utility>
 
 #include "catalogue/cd_list_files.h"
+#include "dos/error_stop.h"
+#include "host/error_numbers.h"
 
 namespace {
 
@@ -23,15 +26,27 @@ TEST(ListFileName, JoinsTheDirectoryAsConfigured) {
     for (const Case& c : cases) EXPECT_EQ(ListFileName(c.listDir, c.cd), c.name);
 }
 
-// The kept name holds the new name alone, whether the last was longer or
-// shorter.
-TEST(ListFileName, TheKeptNameIsReplacedWhole) {
-    Text name = "C:\\AN\\EARLIER\\AND\\LONGER\\LIST\\DIRECTORY\\cd1.lst";
-    for (const auto& [dir, cd, expected] : {std::tuple{"C:\\L", 9999, "C:\\L\\cd9999.lst"},
-                                            std::tuple{"C:\\L", 7, "C:\\L\\cd7.lst"},
-                                            std::tuple{"C:\\LISTS\\LONGER", 12, "C:\\LISTS\\LONGER\\cd12.lst"}}) {
-        ListFileName(dir, cd, &name);
-        EXPECT_EQ(name, expected);
+// Names one after another: each holds its own number alone, whether the
+// last had more digits or fewer.
+TEST(ListFileNames, EachNameHoldsItsOwnNumberAlone) {
+    ListFileNames names("C:\\L");
+    for (const auto& [cd, expected] : {std::pair{9999, "C:\\L\\cd9999.lst"}, std::pair{7, "C:\\L\\cd7.lst"},
+                                       std::pair{12, "C:\\L\\cd12.lst"}, std::pair{-3, "C:\\L\\cd-3.lst"}}) {
+        EXPECT_EQ(names.Of(cd), expected);
+    }
+}
+
+// A name past MaxTextLength ends the run with 15; one of exactly that many
+// bytes is made.
+TEST(ListFileNames, ANameTooLongEndsTheRun) {
+    const Text listDir(MaxTextLength - std::string_view("\\cd1.lst").size(), 'D');
+    ListFileNames names(listDir);
+    EXPECT_EQ(names.Of(9).size(), MaxTextLength);
+    try {
+        names.Of(10);
+        ADD_FAILURE() << "the run did not end";
+    } catch (const RunEnded& end) {
+        EXPECT_EQ(end.errorNumber, ErrStringTooLong);
     }
 }
 

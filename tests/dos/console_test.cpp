@@ -186,6 +186,74 @@ TEST_F(ConsoleTest, ARowKeepsItsWidthAndTheNextTakesTheNewOne) {
     }
 }
 
+// A screen model that also logs every call the core makes on it.
+class LoggingScreen : public ScreenModel {
+public:
+    using ScreenModel::ScreenModel;
+    void Put(int row, int column, std::string_view bytes) override {
+        log.push_back("put " + std::to_string(row) + "," + std::to_string(column) + " " + std::string(bytes));
+        ScreenModel::Put(row, column, bytes);
+    }
+    void LineEnd(bool scroll) override {
+        log.push_back(scroll ? "scroll" : "line end");
+        ScreenModel::LineEnd(scroll);
+    }
+    void Flush() override { log.push_back("flush"); }
+    std::vector<std::string> log;
+};
+
+// The line in one call makes the very calls of its text, number and line
+// end, wherever the cursor stands: on a fresh row, on the last row, where
+// the line fills the row exactly or needs the fit rule, without a width.
+TEST_F(ConsoleTest, ALineInOneCallIsItsTextNumberAndLineEnd) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        std::string before;   // text shown first on the row
+        int lineEnds;         // line ends before it
+        std::string text;
+        std::int64_t number;
+    };
+    const std::string progress = "Processing Offline CD #";
+    const Case cases[] = {
+        {"fresh row", 80, 25, "", 0, progress, 17},
+        {"last row scrolls", 80, 3, "", 2, progress, 9999},
+        {"one column short of the row", 27, 3, "", 0, progress, 1},
+        {"filling the row exactly wraps", 26, 3, "", 0, progress, 1},
+        {"number by the fit rule", 25, 3, "", 0, progress, 1},
+        {"after text on the row", 30, 3, "abcd", 0, progress, 12},
+        {"no width", 0, 0, std::string(300, 'x'), 0, progress, -5},
+        {"empty text", 10, 3, "", 1, "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> logs[2];
+        int cursors[2][2];
+        for (int oneCall = 0; oneCall < 2; ++oneCall) {
+            LoggingScreen screen(c.width, c.height);
+            SetConsoleBackEnd(&screen);
+            for (int i = 0; i < c.lineEnds; ++i) EndConsoleLine();
+            if (!c.before.empty()) WriteConsoleText(c.before);
+            screen.log.clear();
+            if (oneCall != 0) {
+                WriteConsoleLine(c.text, c.number);
+            } else {
+                WriteConsoleText(c.text);
+                WriteConsoleNumber(c.number);
+                EndConsoleLine();
+            }
+            logs[oneCall] = screen.log;
+            cursors[oneCall][0] = ConsoleRow();
+            cursors[oneCall][1] = ConsoleColumn();
+            SetConsoleBackEnd(nullptr);
+        }
+        EXPECT_EQ(logs[1], logs[0]);
+        EXPECT_EQ(cursors[1][0], cursors[0][0]);
+        EXPECT_EQ(cursors[1][1], cursors[0][1]);
+    }
+}
+
 TEST_F(ConsoleTest, ReportBytesWrapWithoutFitRuleOrBreakTest) {
     WriteConsoleText("abcdefg");
     RequestBreak();
@@ -230,6 +298,7 @@ TEST_F(ConsoleTest, BreakRequestEndsTheRunInsteadOfWriting) {
     const Writer writers[] = {
         {"text", [] { WriteConsoleText("abc"); }},
         {"number", [] { WriteConsoleNumber(4); }},
+        {"line", [] { WriteConsoleLine("abc", 4); }},
     };
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
@@ -259,24 +328,38 @@ TEST_F(ConsoleTest, LineEndAndClearIgnoreBreakRequest) {
     EXPECT_EQ(Screen().discards, 0);
 }
 
+// The number is not written and the report follows on the next row, with
+// the code position of the writer's call; a line in one call shows its text
+// first.
 TEST_F(ConsoleTest, PendingArithmeticErrorStopsNumberAtCallSite) {
-    Use(40, 3);
-    NoteArithmeticError(6);
-    const std::source_location here = std::source_location::current();
-    RunEnded end;
-    try {
-        WriteConsoleNumber(5, here);
-        ADD_FAILURE() << "the run did not end";
-    } catch (const RunEnded& e) {
-        end = e;
+    struct Writer {
+        const char* name;
+        void (*write)(std::source_location);
+        std::string firstRow;
+    };
+    const Writer writers[] = {
+        {"number", [](std::source_location here) { WriteConsoleNumber(5, here); }, ""},
+        {"line", [](std::source_location here) { WriteConsoleLine("ab", 5, here); }, "ab"},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        Use(40, 3);
+        NoteArithmeticError(6);
+        const std::source_location here = std::source_location::current();
+        RunEnded end;
+        try {
+            w.write(here);
+            ADD_FAILURE() << "the run did not end";
+        } catch (const RunEnded& e) {
+            end = e;
+        }
+        EXPECT_EQ(end.errorNumber, 6);
+        EXPECT_EQ(end.codePosition, CodePositionOf(here));
+        EXPECT_EQ(PendingArithmeticError(), 0);
+        EXPECT_EQ(Screen().TrimmedRows(),
+                  (std::vector<std::string>{w.firstRow, "Error 6 at pgm-ctr: " + std::to_string(CodePositionOf(here)),
+                                            ""}));
     }
-    EXPECT_EQ(end.errorNumber, 6);
-    EXPECT_EQ(end.codePosition, CodePositionOf(here));
-    EXPECT_EQ(PendingArithmeticError(), 0);
-    // The number is not written; the report follows on the next row.
-    EXPECT_EQ(Screen().TrimmedRows(),
-              (std::vector<std::string>{"", "Error 6 at pgm-ctr: " + std::to_string(CodePositionOf(here)),
-                                        ""}));
 }
 
 TEST_F(ConsoleTest, BreakRequestComesBeforePendingArithmeticError) {

@@ -206,11 +206,15 @@ protected:
         return TextOutputFile(created.handle);
     }
     // The error number a run ends with when these lines are written and
-    // flushed, 0 when none.
-    static int ErrorOf(TextOutputFile& file, const std::vector<std::string>& lines) {
+    // flushed (or flushed and closed), 0 when none.
+    static int ErrorOf(TextOutputFile& file, const std::vector<std::string>& lines, bool close = false) {
         try {
             for (const std::string& line : lines) WriteTextLine(file, line, "list");
-            FlushTextLines(file, "list");
+            if (close) {
+                CloseTextLines(file, "list");
+            } else {
+                FlushTextLines(file, "list");
+            }
         } catch (const RunEnded& end) {
             return end.errorNumber;
         }
@@ -359,24 +363,43 @@ TEST_F(WriteTextLineTest, ABlockRefusedWholeStillLeavesEveryLineThatFits) {
         lines.push_back(std::to_string(1000000 + i));
         bytes += lines.back() + "\r\n";
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TextOutputFile file = Create("cd2.lst");
-        SetWriteRoomFault(c.room);
-        const int error = ErrorOf(file, lines);
+    // The same when the last block goes with the close.
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closing" : "flushing");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            TextOutputFile file = Create("cd2.lst");
+            SetWriteRoomFault(c.room);
+            const int error = ErrorOf(file, lines, close);
+            SetWriteRoomFault(-1);
+            CloseFile(file.handle);
+            EXPECT_EQ(error, 61);
+            EXPECT_EQ(site_.ReadFile("cd2.lst"), bytes.substr(0, 9 * c.wholeLines));
+        }
+        // With room for all, the block goes whole.
+        TextOutputFile file = Create("cd3.lst");
+        SetWriteRoomFault(static_cast<std::int64_t>(bytes.size()));
+        const int error = ErrorOf(file, lines, close);
         SetWriteRoomFault(-1);
+        EXPECT_EQ(IsOpenHandle(file.handle), !close);
         CloseFile(file.handle);
-        EXPECT_EQ(error, 61);
-        EXPECT_EQ(site_.ReadFile("cd2.lst"), bytes.substr(0, 9 * c.wholeLines));
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(site_.ReadFile("cd3.lst"), bytes);
     }
-    // With room for all, the block goes whole.
-    TextOutputFile file = Create("cd3.lst");
-    SetWriteRoomFault(static_cast<std::int64_t>(bytes.size()));
-    const int error = ErrorOf(file, lines);
-    SetWriteRoomFault(-1);
-    CloseFile(file.handle);
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(site_.ReadFile("cd3.lst"), bytes);
+}
+
+// Closing writes the lines held and closes the file; with none held it
+// closes it alone. Either way the file ends at its position.
+TEST_F(WriteTextLineTest, ClosingWritesTheLinesHeldAndCutsTheFile) {
+    for (const std::vector<std::string>& lines : {std::vector<std::string>{"12", "3"}, std::vector<std::string>{}}) {
+        site_.WriteFile("cd4.lst", "0123456789");
+        const OpenOutcome opened = OpenExistingFile(PathOf("cd4.lst"), FileAccess::Write);
+        ASSERT_EQ(opened.error, 0);
+        TextOutputFile file(opened.handle);
+        EXPECT_EQ(ErrorOf(file, lines, /*close=*/true), 0);
+        EXPECT_FALSE(IsOpenHandle(file.handle));
+        EXPECT_EQ(site_.ReadFile("cd4.lst"), lines.empty() ? "" : "12\r\n3\r\n");
+    }
 }
 
 }  // namespace

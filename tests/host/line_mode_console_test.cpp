@@ -35,6 +35,12 @@ TEST(LineModeConsoleTest, WritesTheConsoleLinesAsTheyAre) {
          },
          "Processing Offline CD # 1 " + n + "Processing Offline CD # 2 " + n + "Processing Offline CD # 3 " + n +
              n + n + n + "Finished!" + n},
+        {"progress lines each in one call",
+         [] {
+             for (int cd = 9; cd <= 10; ++cd) WriteConsoleLine("Processing Offline CD #", cd);
+             WriteConsoleText("Finished!");
+         },
+         "Processing Offline CD # 9 " + n + "Processing Offline CD # 10 " + n + "Finished!" + n},
         {"error right after the first progress line",
          [&] {
              ClearConsole();
@@ -61,11 +67,14 @@ TEST(LineModeConsoleTest, WritesTheConsoleLinesAsTheyAre) {
 }
 
 // The held bytes grow with the longest line and start afresh after each
-// send: short lines after a long one, and a long one after short ones.
+// send: short lines after a long one, and a long one after short ones, also
+// a line in one call, the first on a fresh console (with room made for its
+// line end too: the sanitizers see a byte past it).
 TEST(LineModeConsoleTest, LinesOfAnyLengthFollowEachOther) {
     const std::string n = LineEnd;
     const std::string longText(5000, 'y');
     const std::string output = LineModeOutput([&] {
+        WriteConsoleLine(longText, 1);
         WriteConsoleText("ab");
         EndConsoleLine();
         WriteConsoleText("cd");
@@ -73,10 +82,12 @@ TEST(LineModeConsoleTest, LinesOfAnyLengthFollowEachOther) {
         EndConsoleLine();
         WriteConsoleText("e");
         EndConsoleLine();
+        WriteConsoleLine(longText + longText + longText, 2);
         WriteConsoleText(longText + longText);
         WriteConsoleNumber(7);
     });
-    EXPECT_EQ(output, "ab" + n + "cd" + longText + n + "e" + n + longText + longText + " 7 " + n);
+    EXPECT_EQ(output, longText + " 1 " + n + "ab" + n + "cd" + longText + n + "e" + n + longText + longText + longText +
+                          " 2 " + n + longText + longText + " 7 " + n);
 }
 
 TEST(LineModeConsoleTest, IsChosenOffATerminalAndHasNoWidth) {
