@@ -154,10 +154,14 @@ HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count) {
     return nullptr;
 }
 
-HeldDirectory* FindHeldDirectoryAgain(HostDirectoryToken token, const DosName& name, std::size_t count) {
+HeldDirectory* FindHeldDirectoryAgain(HostDirectoryToken token, const DosName& name, std::size_t count,
+                                      std::uint32_t leafHash) {
     if (token == HostDirectoryToken::None) return nullptr;
     for (auto at = held.begin(); at != held.end(); ++at) {
-        if (at->Token() == token) return at->StartedAs(name, count) ? Reuse(at) : nullptr;
+        if (at->Token() != token) continue;
+        if (!at->StartedAs(name, count)) return nullptr;
+        at->FetchListingSlotOf(leafHash);
+        return Reuse(at);
     }
     return nullptr;
 }

@@ -22,6 +22,7 @@
 #include <time.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
     // True when its path still leads to it.
     bool StillAtItsPath();
 
+    // Fetches the listing's index slot for a name of this hash (Listing::
+    // FetchSlotOf) when there is a listing.
+    void FetchListingSlotOf(std::uint32_t hash) const {
+        if (listed_) entries_.FetchSlotOf(hash);
+    }
     // The listing, read again first when it may not be current; null when
     // the directory cannot be read.
     const Listing* CurrentListing();
@@ -108,7 +114,10 @@ HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count);
 // The same for the held directory `token` names, of a name whose start and
 // components [0, count) the caller knows to be those it was reached by: only
 // the root and the count are compared. Null when that directory is not held.
-HeldDirectory* FindHeldDirectoryAgain(HostDirectoryToken token, const DosName& name, std::size_t count);
+// The listing's index slot for a leaf of `leafHash` (Listing::HashOf) is
+// fetched before the path is checked, for the lookup of that leaf after it.
+HeldDirectory* FindHeldDirectoryAgain(HostDirectoryToken token, const DosName& name, std::size_t count,
+                                      std::uint32_t leafHash);
 
 // Holds the directory at `hostPath` as the one those components lead to,
 // dropping the least recently used of a full cache; null when it cannot be

@@ -58,12 +58,23 @@ public:
     // The entry spelled exactly `name`; null when there is none.
     const ListedEntry* Find(std::string_view name) const;
 
+    // The hash a lookup of `name` takes, the same whatever the listing holds.
+    static std::uint32_t HashOf(std::string_view name) { return FoldedHash(name); }
+    // Asks the processor for the index slot a lookup of a name of this hash
+    // starts at. A lookup made just after a system call would otherwise wait
+    // for memory: the kernel's work has pushed the index out of the caches.
+    void FetchSlotOf(std::uint32_t hash) const { __builtin_prefetch(slots_.data() + HomeOf(hash)); }
+
     // visit(entry) for each entry that is `name` ignoring ASCII case, in
     // the directory's order: entries of one folded name share a hash, so
     // along its probe sequence they lie in the order they were added.
     template <typename Visit>
     void ForEachNamed(std::string_view name, Visit visit) const {
-        const std::uint32_t hash = FoldedHash(name);
+        ForEachNamed(name, FoldedHash(name), visit);
+    }
+    // The same, with the name's hash (HashOf) already taken.
+    template <typename Visit>
+    void ForEachNamed(std::string_view name, std::uint32_t hash, Visit visit) const {
         for (std::size_t slot = HomeOf(hash); slots_[slot] != Empty; slot = NextOf(slot)) {
             const ListedEntry& entry = entries_[slots_[slot] - 1];
             if (!entry.gone && entry.hash == hash && SameIgnoringAsciiCase(entry.name, name)) visit(entry);

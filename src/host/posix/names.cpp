@@ -100,7 +100,7 @@ struct ListingDirectory {
 // false when there is none. An ASCII component's exact spelling and every
 // entry it names ignoring case share one probe sequence of the index, taken
 // once, and no folded or UTF-8 spelling of it is made.
-bool FindInListing(const Listing& listing, std::string_view component, std::string* found) {
+bool FindInListing(const Listing& listing, std::string_view component, std::uint32_t hash, std::string* found) {
     if (HoldsHighBytes(component)) {
         ListingDirectory dir{listing};
         std::optional<std::string> spelling = FindComponent(dir, ComponentMatch(component));
@@ -109,7 +109,7 @@ bool FindInListing(const Listing& listing, std::string_view component, std::stri
     }
     const std::string* exact = nullptr;
     const std::string* best = nullptr;
-    listing.ForEachNamed(component, [&](const ListedEntry& entry) {
+    listing.ForEachNamed(component, hash, [&](const ListedEntry& entry) {
         if (entry.name == component) {
             exact = &entry.name;
         } else if (best == nullptr || entry.name < *best) {
@@ -221,7 +221,10 @@ void HostNameOf(const DosName& name, HostName* mapped, bool sameDirectory) {
         return;
     }
     const std::string& leaf = name.components.back();
-    HeldDirectory* dir = sameDirectory ? FindHeldDirectoryAgain(before, name, count - 1) : nullptr;
+    // The leaf's hash is taken before the directory is checked, for the
+    // listing's slot of it to be fetched during that check's system call.
+    const std::uint32_t leafHash = Listing::HashOf(leaf);
+    HeldDirectory* dir = sameDirectory ? FindHeldDirectoryAgain(before, name, count - 1, leafHash) : nullptr;
     if (dir == nullptr) dir = DirectoryOf(name, count - 1);
     if (dir == nullptr) {
         Walk(name, count, &mapped->path);
@@ -229,7 +232,7 @@ void HostNameOf(const DosName& name, HostName* mapped, bool sameDirectory) {
         return;
     }
     const Listing* listing = leaf != "." && leaf != ".." ? dir->CurrentListing() : nullptr;
-    if (listing == nullptr || !FindInListing(*listing, leaf, &mapped->leaf)) AssignBytes(mapped->leaf, leaf);
+    if (listing == nullptr || !FindInListing(*listing, leaf, leafHash, &mapped->leaf)) AssignBytes(mapped->leaf, leaf);
     AssignBytes(mapped->path, dir->PathBeforeLeaf(), mapped->leaf);
     mapped->directory = dir->Token();
 }
