@@ -53,7 +53,7 @@ int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
     bool deleted = false;
     static HostName name;
     for (const HostEntry& entry : matches) {
-        HostNameIn(directory, entry.name, &name);
+        HostNameIn(directory, entry, &name);
         // A read-only file is never deleted. An entry that has gone or
         // stopped being a file meanwhile is passed over.
         int error = HostMayWrite(name);

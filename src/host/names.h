@@ -33,6 +33,9 @@ struct HostName {
     HostPathText path;
     HostDirectoryToken directory = HostDirectoryToken::None;
     HostPathText leaf;
+    // Where the back end's listing of `directory` gave the entry, as the
+    // listing's HostEntry said; 0 when unknown. Checked before it is used.
+    std::uint32_t place = 0;
 };
 
 // A file's (or directory's) name: every component resolved as the host does.
@@ -62,7 +65,14 @@ enum class HostEntryKind { File, Link, Directory, Other };
 struct HostEntry {
     std::string name;   // in the program's bytes
     HostEntryKind kind = HostEntryKind::Other;
+    // Where the back end's listing holds it, for the name made from it
+    // (HostNameIn) and the entry's deletion; 0 when the back end gives none.
+    std::uint32_t place = 0;
 };
+
+// An entry of a listing of `directory`, into `name` as above, with the
+// entry's place in the listing kept for its deletion.
+void HostNameIn(const HostName& directory, const HostEntry& entry, HostName* name);
 
 // Which entries a listing gives: those whose name equals `text` ignoring
 // ASCII case (`whole`), or begins with it and ends with `suffix` ignoring

@@ -119,9 +119,9 @@ void HeldDirectory::NoteCreated(const std::string& leaf) {
     if (!removalsPending_) RecordOwnChange();
 }
 
-void HeldDirectory::NoteRemoved(const std::string& leaf) {
+void HeldDirectory::NoteRemoved(const std::string& leaf, std::uint32_t place) {
     if (!listed_) return;
-    entries_.Remove(leaf);
+    entries_.Remove(leaf, place);
     // The times are taken once for a run of deletions: between two of them
     // nothing is looked up in the listing.
     removalsPending_ = true;
@@ -194,7 +194,7 @@ void NoteOwnCreate(const HostName& name) {
 }
 
 void NoteOwnRemoval(const HostName& name) {
-    if (HeldDirectory* dir = HeldDirectoryOf(name.directory)) dir->NoteRemoved(name.leaf);
+    if (HeldDirectory* dir = HeldDirectoryOf(name.directory)) dir->NoteRemoved(name.leaf, name.place);
 }
 
 void NoteOwnRemovalsDone(const HostName& directory) {

@@ -63,9 +63,10 @@ public:
     // the directory cannot be read.
     const Listing* CurrentListing();
 
-    // The program's own create (a regular file) and removal of `leaf`.
+    // The program's own create (a regular file) and removal of `leaf`, the
+    // latter at `place` in the listing when that is known (not 0).
     void NoteCreated(const std::string& leaf);
-    void NoteRemoved(const std::string& leaf);
+    void NoteRemoved(const std::string& leaf, std::uint32_t place);
     // The deletions noted since the last own change are done.
     void NoteRemovalsDone();
 

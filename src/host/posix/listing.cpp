@@ -39,6 +39,15 @@ void Listing::Set(std::string_view name, HostEntryKind kind) {
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
 }
 
+bool Listing::Remove(std::string_view name, std::uint32_t place) {
+    if (place == 0 || place > entries_.size()) return Remove(name);
+    ListedEntry& entry = entries_[place - 1];
+    if (entry.gone || !SameBytes(entry.name, name)) return Remove(name);
+    entry.gone = true;
+    --live_;
+    return true;
+}
+
 bool Listing::Remove(std::string_view name) {
     const std::size_t slot = SlotOf(name, FoldedHash(name));
     if (slots_[slot] == Empty) return false;
@@ -55,6 +64,7 @@ const ListedEntry* Listing::Find(std::string_view name) const {
 std::size_t Listing::SlotsFor(std::size_t count) { return std::max(MinSlots, std::bit_ceil(count * 2)); }
 
 std::size_t Listing::SlotOf(std::string_view name, std::uint32_t hash) const {
+    MakeIndex();
     std::size_t slot = HomeOf(hash);
     for (; slots_[slot] != Empty; slot = NextOf(slot)) {
         const ListedEntry& entry = entries_[slots_[slot] - 1];
@@ -76,9 +86,14 @@ void Listing::Push(std::string_view name, HostEntryKind kind, std::uint32_t hash
 
 void Listing::Rebuild(std::size_t slotCount) {
     std::erase_if(entries_, [](const ListedEntry& entry) { return entry.gone; });
+    Index(slotCount);
+}
+
+void Listing::Index(std::size_t slotCount) const {
     slots_.assign(slotCount, Empty);
     shift_ = 32 - std::countr_zero(slotCount);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        slots_[FreeSlotOf(entries_[i].hash)] = static_cast<std::uint32_t>(i + 1);
+        if (!entries_[i].gone) slots_[FreeSlotOf(entries_[i].hash)] = static_cast<std::uint32_t>(i + 1);
     }
+    indexed_ = true;
 }

@@ -3,9 +3,10 @@
 // index of them by name ignoring ASCII case (open addressing, linear
 // probing, at most half full) over a hash that names the same ignoring
 // ASCII case share, taken as they are read: no folded copy of a name is
-// made. A removal marks its
-// entry gone; the gone are dropped, the order kept, at the next entry added
-// once they outnumber the entries still there.
+// made. The index of a fresh read is built at its first use: a purge reads
+// the directory, scans it in order and removes most of it without one.
+// A removal marks its entry gone; the gone are dropped, the order kept, at
+// the next entry added once they outnumber the entries still there.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,7 @@ public:
 
     // Holds the entries `read` gives and no others: read(add) calls
     // add(name, kind) for each, in the directory's order, each name once.
-    // They are indexed once all are in. Returns what `read` returns.
+    // They are indexed at the first lookup. Returns what `read` returns.
     template <typename Read>
     bool Refill(Read read) {
         entries_.clear();
@@ -44,7 +45,7 @@ public:
             Push(name, kind, FoldedHash(name));
         });
         live_ = entries_.size();
-        Rebuild(SlotsFor(live_));
+        indexed_ = false;
         return done;
     }
     // Room for `count` entries, so that a first read of a large directory
@@ -55,6 +56,13 @@ public:
     void Set(std::string_view name, HostEntryKind kind);
     // Removes the entry spelled exactly `name`; false when there is none.
     bool Remove(std::string_view name);
+    // The same, for an entry this listing gave at `place` (PlaceOf): found
+    // there without a lookup while it still is there.
+    bool Remove(std::string_view name, std::uint32_t place);
+    // Where an entry the listing gave lies, for Remove; never 0.
+    std::uint32_t PlaceOf(const ListedEntry& entry) const {
+        return static_cast<std::uint32_t>(&entry - entries_.data()) + 1;
+    }
     // The entry spelled exactly `name`; null when there is none.
     const ListedEntry* Find(std::string_view name) const;
 
@@ -75,6 +83,7 @@ public:
     // The same, with the name's hash (HashOf) already taken.
     template <typename Visit>
     void ForEachNamed(std::string_view name, std::uint32_t hash, Visit visit) const {
+        MakeIndex();
         for (std::size_t slot = HomeOf(hash); slots_[slot] != Empty; slot = NextOf(slot)) {
             const ListedEntry& entry = entries_[slots_[slot] - 1];
             if (!entry.gone && entry.hash == hash && SameIgnoringAsciiCase(entry.name, name)) visit(entry);
@@ -163,9 +172,20 @@ private:
     void Push(std::string_view name, HostEntryKind kind, std::uint32_t hash);
     // Drops the gone entries and indexes the rest in `slotCount` slots.
     void Rebuild(std::size_t slotCount);
+    // Indexes the entries not gone in `slotCount` slots.
+    void Index(std::size_t slotCount) const;
+    // The index of a fresh read, built when it is first needed, with room
+    // for as many entries as were read: the directory's own creates mostly
+    // follow its removals, and a smaller index would grow again.
+    void MakeIndex() const {
+        if (!indexed_) Index(SlotsFor(entries_.size()));
+    }
 
     std::vector<ListedEntry> entries_;
-    std::vector<std::uint32_t> slots_;   // a power of two of them
-    int shift_ = 0;                      // 32 - log2 of their count
-    std::size_t live_ = 0;               // the entries not gone
+    // The index: only a lookup's cost, so a lookup of a const listing may
+    // build it.
+    mutable std::vector<std::uint32_t> slots_;   // a power of two of them
+    mutable int shift_ = 0;                      // 32 - log2 of their count
+    mutable bool indexed_ = true;
+    std::size_t live_ = 0;                       // the entries not gone
 };

@@ -263,6 +263,12 @@ void HostNameIn(const HostName& directory, std::string_view entryName, HostName*
     Append(name->path, entryName);
     name->directory = directory.directory;
     name->leaf.assign(entryName);
+    name->place = 0;
+}
+
+void HostNameIn(const HostName& directory, const HostEntry& entry, HostName* name) {
+    HostNameIn(directory, entry.name, name);
+    name->place = entry.place;
 }
 
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {
@@ -281,7 +287,9 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         return ErrNone;
     }
     if (filter.whole) {
-        listing->ForEachNamed(filter.text, [&](const ListedEntry& entry) { found->emplace_back(entry.name, entry.kind); });
+        listing->ForEachNamed(filter.text, [&](const ListedEntry& entry) {
+            found->emplace_back(entry.name, entry.kind, listing->PlaceOf(entry));
+        });
         return ErrNone;
     }
     // The beginning is the listing's compare; the end is looked at here.
@@ -290,7 +298,7 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
     listing->ForEachStartingWith(filter.text, [&](const ListedEntry& entry) {
         const std::string_view name = entry.name;
         if (name.size() >= least && EndsIgnoringAsciiCase(name, suffix)) {
-            found->emplace_back(entry.name, entry.kind);
+            found->emplace_back(entry.name, entry.kind, listing->PlaceOf(entry));
         }
     });
     return ErrNone;

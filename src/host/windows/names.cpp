@@ -139,6 +139,11 @@ void HostNameIn(const HostName& directory, std::string_view entryName, HostName*
     *name = HostNameIn(directory, entryName);
 }
 
+// Entries are deleted here by path: the entry's place is not needed.
+void HostNameIn(const HostName& directory, const HostEntry& entry, HostName* name) {
+    HostNameIn(directory, entry.name, name);
+}
+
 HostEntryKind EntryKindOf(std::uint32_t attributes) {
     if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) {
         return HostEntryKind::Other;
