@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -258,9 +259,17 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
 }
 
 void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name) {
+    // The path in one resize of the kept storage, most often to the size it
+    // has already, and two copies: a purge names every old list so.
     name->error = 0;
-    name->path.assign(directory.path);
-    Append(name->path, entryName);
+    const std::string& base = directory.path;
+    const bool separator = base.empty() || base.back() != '/';
+    name->path.resize(base.size() + (separator ? 1 : 0) + entryName.size());
+    char* at = name->path.data();
+    std::memcpy(at, base.data(), base.size());
+    at += base.size();
+    if (separator) *at++ = '/';
+    std::memcpy(at, entryName.data(), entryName.size());
     name->directory = directory.directory;
     name->leaf.assign(entryName);
     name->place = 0;
