@@ -107,6 +107,18 @@ public:
             if (entry.name.size() >= prefix.size() && (entry.head & mask) == folded) visit(entry);
         });
     }
+    // visit(entry) for each entry whose name begins with `prefix` and ends
+    // with `suffix`, the two not overlapping, ignoring ASCII case, in the
+    // directory's order: a suffix of up to eight bytes is folded once here
+    // and compared with the last eight bytes of each name at once.
+    template <typename Visit>
+    void ForEachFramed(std::string_view prefix, std::string_view suffix, Visit visit) const {
+        const std::size_t least = prefix.size() + suffix.size();
+        const EndWord end(suffix);
+        ForEachStartingWith(prefix, [&](const ListedEntry& entry) {
+            if (entry.name.size() >= least && end.Ends(entry.name)) visit(entry);
+        });
+    }
     // visit(entry) for each entry, in the directory's order.
     template <typename Visit>
     void ForEach(Visit visit) const {
@@ -156,6 +168,33 @@ private:
         }
         return FoldedAsciiWord(word);
     }
+    // A suffix as the last bytes of an eight-byte word, folded by ASCII
+    // case, and the mask of those bytes: a name of eight bytes or more ends
+    // with it when its own last eight bytes, folded, agree under the mask.
+    // Shorter names and longer suffixes are compared as they are.
+    class EndWord {
+    public:
+        explicit EndWord(std::string_view suffix) : suffix_(suffix) {
+            if (suffix.size() > 8) return;
+            char bytes[8] = {};
+            char mask[8] = {};
+            std::memcpy(bytes + 8 - suffix.size(), suffix.data(), suffix.size());
+            std::memset(mask + 8 - suffix.size(), 0xFF, suffix.size());
+            word_ = FoldedAsciiWord(WordAt<std::uint64_t>(bytes));
+            mask_ = WordAt<std::uint64_t>(mask);
+            byWord_ = true;
+        }
+        bool Ends(std::string_view name) const {
+            if (!byWord_ || name.size() < 8) return EndsIgnoringAsciiCase(name, suffix_);
+            return (FoldedAsciiWord(WordAt<std::uint64_t>(name.data() + name.size() - 8)) & mask_) == word_;
+        }
+
+    private:
+        std::string_view suffix_;
+        bool byWord_ = false;
+        std::uint64_t word_ = 0;
+        std::uint64_t mask_ = 0;
+    };
     // The fewest slots that keep `count` entries at most half of them.
     static std::size_t SlotsFor(std::size_t count);
     // The hash's top bits after a multiply by 2^32 / phi: every bit of the

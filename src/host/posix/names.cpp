@@ -301,14 +301,8 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         });
         return ErrNone;
     }
-    // The beginning is the listing's compare; the end is looked at here.
-    const std::string_view suffix = filter.suffix;
-    const std::size_t least = filter.text.size() + suffix.size();
-    listing->ForEachStartingWith(filter.text, [&](const ListedEntry& entry) {
-        const std::string_view name = entry.name;
-        if (name.size() >= least && EndsIgnoringAsciiCase(name, suffix)) {
-            found->emplace_back(entry.name, entry.kind, listing->PlaceOf(entry));
-        }
+    listing->ForEachFramed(filter.text, filter.suffix, [&](const ListedEntry& entry) {
+        found->emplace_back(entry.name, entry.kind, listing->PlaceOf(entry));
     });
     return ErrNone;
 }

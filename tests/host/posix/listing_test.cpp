@@ -134,6 +134,28 @@ TEST(ListingTest, PrefixesOfEveryLengthPickEntriesInOrder) {
     EXPECT_EQ(starting(std::string_view()), All(listing));   // no text at all
 }
 
+// Names framed by a beginning and an end against the plain rule, with ends
+// of every length up to past a word, names on either side of eight bytes,
+// ends that would overlap the beginning, and bytes that fold only nearly.
+TEST(ListingTest, FramedNamesAreThoseThePlainRuleFrames) {
+    const Names names = {"cd1234.lst", "CD1234.LST", "cd1234.lsu", "cd1234xlst", "cd1.lst", "cd12.lst", "x.lst",
+                         "cd1234.LST.old", "readme.@st", "readme.`st", "\xC1\xC1\xC1\xC1.lst", "ab.lst\xE1",
+                         "Zd1234.lst", "lst"};
+    const Listing listing = Read(names);
+    const std::pair<const char*, const char*> frames[] = {
+        {"cd1", ".lst"}, {"", ".LST"}, {"cd", "4.lst"}, {"", "1234.lst"}, {"", "d1234.lst"}, {"cd12", ".lst"},
+        {"cd12.", "lst"}, {"cd12.l", "lst"}, {"", ""}, {"readme.", "@st"}, {"", "`ST"}, {"", "\xC1.lst"},
+        {"", "lst\xC1"}, {"", "t"}, {"", "zd1234.lst"}, {"", "Zd1234.lst"}, {"lst", ""}, {"", "lst"}};
+    for (const auto& [head, tail] : frames) {
+        Names framed;
+        listing.ForEachFramed(head, tail, [&](const ListedEntry& entry) { framed.push_back(entry.name); });
+        Names expected;
+        std::copy_if(names.begin(), names.end(), std::back_inserter(expected),
+                     [&](const std::string& name) { return FramedIgnoringAsciiCase(name, head, tail); });
+        EXPECT_EQ(framed, expected) << head << " * " << tail;
+    }
+}
+
 // Every length, so that each way a name is taken into its hash folds alike.
 TEST(ListingTest, NamesOfEveryLengthAreFoundInAnyCase) {
     Names upper;
