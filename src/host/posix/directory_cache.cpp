@@ -193,10 +193,6 @@ void NoteOwnCreate(const HostName& name) {
     if (HeldDirectory* dir = HeldDirectoryOf(name.directory)) dir->NoteCreated(name.leaf);
 }
 
-void NoteOwnRemoval(const HostName& name) {
-    if (HeldDirectory* dir = HeldDirectoryOf(name.directory)) dir->NoteRemoved(name.leaf, name.place);
-}
-
 void NoteOwnRemovalsDone(const HostName& directory) {
     if (HeldDirectory* dir = HeldDirectoryOf(directory.directory)) dir->NoteRemovalsDone();
 }

@@ -11,7 +11,7 @@
 // - its listing is read again when the directory's modification or change
 //   time moved, and at its next use when it was read so soon after a change
 //   that a further change could carry the same times;
-// - the program's own creates and deletes (NoteOwnCreate, NoteOwnRemoval)
+// - the program's own creates and deletes (NoteOwnCreate, NoteRemoved)
 //   keep it current without a read; after a create its times are taken at
 //   once, after deletions when the last of them is done
 //   (NoteOwnRemovalsDone), and until then the listing is not trusted.
@@ -132,9 +132,9 @@ HeldDirectory* HeldDirectoryOf(HostDirectoryToken token);
 // -1 when none is held, and the name's whole path is used.
 int HeldDescriptor(HostDirectoryToken token);
 
-// The files back end's own create of a regular file (exclusively) and
-// removal of an entry, taken into the listing of the name's directory.
+// The files back end's own create of a regular file (exclusively), taken
+// into the listing of the name's directory; its removals it tells the held
+// directory itself (NoteRemoved), which it has found for the removal.
 void NoteOwnCreate(const HostName& name);
-void NoteOwnRemoval(const HostName& name);
 // The end of a run of own deletions in `directory` (from HostDirectoryOf).
 void NoteOwnRemovalsDone(const HostName& directory);

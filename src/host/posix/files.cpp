@@ -31,6 +31,12 @@ At AtOf(const HostName& name) {
     return At{AT_FDCWD, name.path.c_str()};
 }
 
+// The same, in the held directory the caller has found already (or none).
+At AtIn(const HeldDirectory* dir, const HostName& name) {
+    if (dir != nullptr) return At{dir->Descriptor(), name.leaf.c_str()};
+    return At{AT_FDCWD, name.path.c_str()};
+}
+
 int OpenFlags(HostAccess access) {
     switch (access) {
         case HostAccess::Read: return O_RDONLY;
@@ -203,12 +209,14 @@ int HostMayWrite(const HostName& name) {
 }
 
 int HostDelete(const HostName& name) {
-    const At at = AtOf(name);
+    // The held directory found once, for the call and for its listing.
+    HeldDirectory* dir = HeldDirectoryOf(name.directory);
+    const At at = AtIn(dir, name);
     if (::unlinkat(at.dir, at.name, 0) != 0) {
         if (errno == ENOENT || errno == EISDIR) return ErrFileNotFound;   // gone, or no longer a file
         return Mapped(name);
     }
-    NoteOwnRemoval(name);
+    if (dir != nullptr) dir->NoteRemoved(name.leaf, name.place);
     return ErrNone;
 }
 

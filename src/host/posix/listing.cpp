@@ -39,15 +39,6 @@ void Listing::Set(std::string_view name, HostEntryKind kind) {
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
 }
 
-bool Listing::Remove(std::string_view name, std::uint32_t place) {
-    if (place == 0 || place > entries_.size()) return Remove(name);
-    ListedEntry& entry = entries_[place - 1];
-    if (entry.gone || !SameBytes(entry.name, name)) return Remove(name);
-    entry.gone = true;
-    --live_;
-    return true;
-}
-
 bool Listing::Remove(std::string_view name) {
     const std::size_t slot = SlotOf(name, FoldedHash(name));
     if (slots_[slot] == Empty) return false;

@@ -58,7 +58,14 @@ public:
     bool Remove(std::string_view name);
     // The same, for an entry this listing gave at `place` (PlaceOf): found
     // there without a lookup while it still is there.
-    bool Remove(std::string_view name, std::uint32_t place);
+    bool Remove(std::string_view name, std::uint32_t place) {
+        if (place == 0 || place > entries_.size()) return Remove(name);
+        ListedEntry& entry = entries_[place - 1];
+        if (entry.gone || !SameBytes(entry.name, name)) return Remove(name);
+        entry.gone = true;
+        --live_;
+        return true;
+    }
     // Where an entry the listing gave lies, for Remove; never 0.
     std::uint32_t PlaceOf(const ListedEntry& entry) const {
         return static_cast<std::uint32_t>(&entry - entries_.data()) + 1;
