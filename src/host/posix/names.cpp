@@ -188,6 +188,24 @@ HeldDirectory* DirectoryOf(const DosName& name, std::size_t count) {
     return HoldDirectory(name, count, std::move(path));
 }
 
+// An entry of `directory` into `name`: the path in one resize of the kept
+// storage, most often to the size it has already, and two copies, since a
+// purge names every old list so.
+void NameIn(const HostName& directory, std::string_view entryName, std::uint32_t place, HostName* name) {
+    name->error = 0;
+    const std::string& base = directory.path;
+    const bool separator = base.empty() || base.back() != '/';
+    name->path.resize(base.size() + (separator ? 1 : 0) + entryName.size());
+    char* at = name->path.data();
+    std::memcpy(at, base.data(), base.size());
+    at += base.size();
+    if (separator) *at++ = '/';
+    std::memcpy(at, entryName.data(), entryName.size());
+    name->directory = directory.directory;
+    name->leaf.assign(entryName);
+    name->place = place;
+}
+
 HostName Refused(int error) {
     HostName name;
     name.error = error;
@@ -259,25 +277,11 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
 }
 
 void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name) {
-    // The path in one resize of the kept storage, most often to the size it
-    // has already, and two copies: a purge names every old list so.
-    name->error = 0;
-    const std::string& base = directory.path;
-    const bool separator = base.empty() || base.back() != '/';
-    name->path.resize(base.size() + (separator ? 1 : 0) + entryName.size());
-    char* at = name->path.data();
-    std::memcpy(at, base.data(), base.size());
-    at += base.size();
-    if (separator) *at++ = '/';
-    std::memcpy(at, entryName.data(), entryName.size());
-    name->directory = directory.directory;
-    name->leaf.assign(entryName);
-    name->place = 0;
+    NameIn(directory, entryName, 0, name);
 }
 
 void HostNameIn(const HostName& directory, const HostEntry& entry, HostName* name) {
-    HostNameIn(directory, entry.name, name);
-    name->place = entry.place;
+    NameIn(directory, entry.name, entry.place, name);
 }
 
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {
