@@ -83,8 +83,14 @@ void Listing::Rebuild(std::size_t slotCount) {
 void Listing::Index(std::size_t slotCount) const {
     slots_.assign(slotCount, Empty);
     shift_ = 32 - std::countr_zero(slotCount);
+    // Until the first index every entry is of the read, and none is hashed;
+    // those added later are hashed as they come.
+    const bool hashed = indexed_;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (!entries_[i].gone) slots_[FreeSlotOf(entries_[i].hash)] = static_cast<std::uint32_t>(i + 1);
+        const ListedEntry& entry = entries_[i];
+        if (entry.gone) continue;
+        if (!hashed) entry.hash = FoldedHash(entry.name);
+        slots_[FreeSlotOf(entry.hash)] = static_cast<std::uint32_t>(i + 1);
     }
     indexed_ = true;
 }

@@ -26,7 +26,9 @@ struct ListedEntry {
 
     std::string name;
     HostEntryKind kind = HostEntryKind::Other;
-    std::uint32_t hash = 0;   // FoldedHash of the name
+    // FoldedHash of the name, taken when the entry is indexed: most of a
+    // read the purge removes is never looked up.
+    mutable std::uint32_t hash = 0;
     std::uint64_t head = 0;   // its first eight bytes (fewer: then zeros) folded by ASCII case
     bool gone = false;
 };
@@ -41,9 +43,7 @@ public:
     template <typename Read>
     bool Refill(Read read) {
         entries_.clear();
-        const bool done = read([this](std::string_view name, HostEntryKind kind) {
-            Push(name, kind, FoldedHash(name));
-        });
+        const bool done = read([this](std::string_view name, HostEntryKind kind) { Push(name, kind, 0); });
         live_ = entries_.size();
         indexed_ = false;
         return done;
@@ -218,7 +218,8 @@ private:
     void Push(std::string_view name, HostEntryKind kind, std::uint32_t hash);
     // Drops the gone entries and indexes the rest in `slotCount` slots.
     void Rebuild(std::size_t slotCount);
-    // Indexes the entries not gone in `slotCount` slots.
+    // Indexes the entries not gone in `slotCount` slots, hashing those of a
+    // fresh read first.
     void Index(std::size_t slotCount) const;
     // The index of a fresh read, built when it is first needed, with room
     // for as many entries as were read: the directory's own creates mostly
