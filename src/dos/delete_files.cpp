@@ -16,10 +16,49 @@ namespace {
 
 bool IsFileOrLink(HostEntryKind kind) { return kind == HostEntryKind::File || kind == HostEntryKind::Link; }
 
+// The last pattern taken apart, kept for the next: an empty list's removal
+// follows the create of the same name, and the purge's patterns share their
+// directory. Of a pattern whose text before its last component is that of
+// the one before, only the drive's root is taken again (as the environment
+// has it now) and the last component taken as it is.
+class KeptPattern {
+public:
+    const DosPattern& Parse(std::string_view text) {
+        if (!directoryText_.empty() && text.starts_with(directoryText_)) {
+            const std::string_view leaf = text.substr(directoryText_.size());
+            if (!leaf.empty() && leaf.find_first_of(LeafBreakers) == std::string_view::npos) {
+                if (parsed_.directory.start == DosStart::Drive) {
+                    parsed_.directory.driveRoot = ParseDosPattern(text.substr(0, 2)).directory.driveRoot;
+                }
+                parsed_.pattern.assign(leaf);
+                return parsed_;
+            }
+        }
+        parsed_ = ParseDosPattern(text);
+        directoryText_.clear();
+        if (parsed_.directory.error == 0) {
+            // The last component, unless it was empty and stands as "*".
+            const std::size_t leafAt = text.ends_with(parsed_.pattern) ? text.size() - parsed_.pattern.size()
+                                                                        : text.size();
+            directoryText_.assign(text.substr(0, leafAt));
+        }
+        return parsed_;
+    }
+
+private:
+    // What a last component taken as it is may not hold: a separator (it
+    // would be a directory) or a NUL (refused).
+    static constexpr std::string_view LeafBreakers{"\\/\0", 3};
+
+    std::string directoryText_;   // empty: nothing kept
+    DosPattern parsed_;
+};
+
 // The entries of a pattern's directory that match its last component, of
 // any kind, taken before anything is deleted: deleting changes the listing.
 int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<HostEntry>* matches) {
-    const DosPattern parsed = ParseDosPattern(dosPattern);
+    static KeptPattern kept;
+    const DosPattern& parsed = kept.Parse(dosPattern);
     if (parsed.directory.error != 0) return parsed.directory.error;
     *directory = HostDirectoryOf(parsed.directory);
     if (directory->error != 0) return directory->error;

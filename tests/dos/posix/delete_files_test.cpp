@@ -128,6 +128,45 @@ TEST_F(DeleteFilesTest, NinePatternsInOneDirectory) {
     EXPECT_EQ(DeleteMatchingFiles("C:\\LISTS\\CD1*.LST", false), ErrFileNotFound);
 }
 
+// Patterns one after another in one directory, as the purge and the
+// removal of empty lists give them: each is still taken as itself. The
+// drive's root is the environment's at each, a last component holding a
+// separator names another directory, and one holding a NUL is refused.
+TEST_F(DeleteFilesTest, EachOfAPatternsSuccessorsIsTakenAsItself) {
+    ScratchDir other;
+    MakeListsTree(other);
+    root.MakeDir("Lists/Sub");
+    root.WriteFile("Lists/Sub/cd2.lst", "sub");
+    struct Step {
+        const char* driveC;   // "root", "other" or "" (unset)
+        std::string pattern;
+        int result;
+    };
+    const Step steps[] = {
+        {"root", "C:\\LISTS\\cd1.lst", ErrNone},
+        {"other", "C:\\LISTS\\cd2.lst", ErrNone},
+        {"", "C:\\LISTS\\cd10.lst", ErrDriveNotAvailable},
+        {"root", "C:\\LISTS\\Sub\\cd2.lst", ErrNone},
+        {"root", "C:\\LISTS\\Sub\\cd2.lst", ErrFileNotFound},
+        {"root", std::string("C:\\LISTS\\Sub\\cd2.lst\0", 22), ErrBadFileName},
+        {"root", "C:\\LISTS\\cd2.lst", ErrNone},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.driveC) + " " + step.pattern);
+        if (*step.driveC == '\0') {
+            ::unsetenv("DOS_DRIVE_C");
+        } else {
+            ::setenv("DOS_DRIVE_C", (std::string(step.driveC) == "root" ? root : other).path().c_str(), 1);
+        }
+        EXPECT_EQ(DeleteMatchingFiles(step.pattern, true), step.result);
+    }
+    EXPECT_EQ(Names(root.Path("Lists")), (std::set<std::string>{"cd1dir.lst", "CD10.LST", "cd1.txt", "CD1", "cd1link.lst",
+                                                                "cd1dirlink.lst", "cd1dangling.lst", "Sub"}));
+    EXPECT_TRUE(Names(root.Path("Lists/Sub")).empty());
+    EXPECT_EQ(Names(other.Path("Lists")), (std::set<std::string>{"cd1dir.lst", "cd1.lst", "CD10.LST", "cd1.txt", "CD1",
+                                                                 "cd1link.lst", "cd1dirlink.lst", "cd1dangling.lst"}));
+}
+
 // Where permissions bite (as user 65534 when the tests run as root): Lists
 // and its files belong to that user, and one file, the third in the
 // directory's order, is read-only.
