@@ -40,14 +40,7 @@ OpenDirectory StartReadingDirectory(int dirFd, struct stat* opened) {
     return dir;
 }
 
-HostEntryKind KindOfEntry(DIR* dir, const struct dirent& entry) {
-    switch (entry.d_type) {
-        case DT_REG: return HostEntryKind::File;
-        case DT_LNK: return HostEntryKind::Link;
-        case DT_DIR: return HostEntryKind::Directory;
-        case DT_UNKNOWN: break;
-        default: return HostEntryKind::Other;
-    }
+HostEntryKind KindByStat(DIR* dir, const struct dirent& entry) {
     struct stat st;
     if (::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return HostEntryKind::Other;
     return KindOf(st.st_mode);

@@ -21,9 +21,22 @@ using OpenDirectory = std::unique_ptr<DIR, DirectoryCloser>;
 // closed) when it cannot be.
 OpenDirectory StartReadingDirectory(int dirFd, struct stat* opened);
 
+// The kind of an entry read from `dir` by a stat, for a file system that
+// does not give it with the entry.
+HostEntryKind KindByStat(DIR* dir, const struct dirent& entry);
+
 // The kind of an entry read from `dir`: the entry's own, or where the file
-// system does not give one, that of a stat.
-HostEntryKind KindOfEntry(DIR* dir, const struct dirent& entry);
+// system does not give one, that of a stat. Inline: it is asked of every
+// entry of every listing.
+inline HostEntryKind KindOfEntry(DIR* dir, const struct dirent& entry) {
+    switch (entry.d_type) {
+        case DT_REG: return HostEntryKind::File;
+        case DT_LNK: return HostEntryKind::Link;
+        case DT_DIR: return HostEntryKind::Directory;
+        case DT_UNKNOWN: return KindByStat(dir, entry);
+        default: return HostEntryKind::Other;
+    }
+}
 
 // Calls take(name, kind) for every entry of the directory open as dirFd
 // ("." and ".." never), in the directory's order, and closes dirFd.
