@@ -26,7 +26,7 @@ public:
     const DosPattern& Parse(std::string_view text) {
         if (!directoryText_.empty() && text.starts_with(directoryText_)) {
             const std::string_view leaf = text.substr(directoryText_.size());
-            if (!leaf.empty() && leaf.find_first_of(LeafBreakers) == std::string_view::npos) {
+            if (TakenAsItIs(leaf)) {
                 if (parsed_.directory.start == DosStart::Drive) {
                     parsed_.directory.driveRoot = ParseDosPattern(text.substr(0, 2)).directory.driveRoot;
                 }
@@ -46,9 +46,15 @@ public:
     }
 
 private:
-    // What a last component taken as it is may not hold: a separator (it
-    // would be a directory) or a NUL (refused).
-    static constexpr std::string_view LeafBreakers{"\\/\0", 3};
+    // A last component taken as it is: not empty (that is "*"), and without
+    // a separator (it would be a directory) or a NUL (refused). A loop of
+    // its own: find_first_of looks for each byte in the set with a call.
+    static bool TakenAsItIs(std::string_view leaf) {
+        for (const char c : leaf) {
+            if (c == '\\' || c == '/' || c == '\0') return false;
+        }
+        return !leaf.empty();
+    }
 
     std::string directoryText_;   // empty: nothing kept
     DosPattern parsed_;
@@ -66,8 +72,8 @@ int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<Ho
     // A pattern without wildcards is looked up, and "head*tail" is the
     // listing's filter; another is matched against the names that begin as
     // every match of it must.
-    const bool wild = FindWildcard(parsed.pattern) != std::string_view::npos;
     const Wildcard wildcard(parsed.pattern);
+    const bool wild = wildcard.Wild();
     const HostEntryFilter filter = !wild                 ? HostEntryFilter{parsed.pattern, true, {}}
                                    : wildcard.ByItsEnds() ? HostEntryFilter{wildcard.Head(), false, wildcard.Tail()}
                                                           : HostEntryFilter{WildcardPrefix(parsed.pattern), false, {}};
@@ -137,7 +143,8 @@ int PlanMatchingDeletion(std::string_view dosPattern, std::vector<PlannedEntry>*
 }
 
 void DeleteFiles(std::string_view pattern, std::source_location where) {
-    std::string text(pattern.substr(0, 256));
+    static std::string text;   // its storage kept: each empty list is removed so
+    text.assign(pattern.substr(0, 256));
     if (text.empty()) ErrorStop(ErrServiceLacks, text, where);
     if (text.back() == ':' || text.back() == '\\') text += "*.*";
     const int result = DeleteMatchingFiles(text, true);

@@ -66,6 +66,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) { return Wil
 
 Wildcard::Wildcard(std::string_view pattern) : pattern_(pattern) {
     const std::size_t star = FindWildcard(pattern);
+    wild_ = star != std::string_view::npos;
     oneStar_ = star != std::string_view::npos && pattern[star] == '*' &&
                FindWildcard(pattern, star + 1) == std::string_view::npos && !EndsInDotStar(pattern);
     if (oneStar_) {

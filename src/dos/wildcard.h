@@ -16,6 +16,8 @@ class Wildcard {
 public:
     explicit Wildcard(std::string_view pattern);
     bool Matches(std::string_view name) const;
+    // True when the pattern holds a "*" or "?".
+    bool Wild() const { return wild_; }
 
     // True for the usual pattern, "head*tail" with no other wildcard (and
     // not ending in ".*"): a name matches exactly when it begins with Head()
@@ -26,6 +28,7 @@ public:
 
 private:
     std::string_view pattern_;
+    bool wild_ = false;
     bool oneStar_ = false;
     std::string_view head_;
     std::string_view tail_;

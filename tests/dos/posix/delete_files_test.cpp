@@ -137,6 +137,7 @@ TEST_F(DeleteFilesTest, EachOfAPatternsSuccessorsIsTakenAsItself) {
     MakeListsTree(other);
     root.MakeDir("Lists/Sub");
     root.WriteFile("Lists/Sub/cd2.lst", "sub");
+    root.WriteFile("Lists/Sub/cd3.lst", "sub");
     struct Step {
         const char* driveC;   // "root", "other" or "" (unset)
         std::string pattern;
@@ -150,6 +151,7 @@ TEST_F(DeleteFilesTest, EachOfAPatternsSuccessorsIsTakenAsItself) {
         {"root", "C:\\LISTS\\Sub\\cd2.lst", ErrFileNotFound},
         {"root", std::string("C:\\LISTS\\Sub\\cd2.lst\0", 22), ErrBadFileName},
         {"root", "C:\\LISTS\\cd2.lst", ErrNone},
+        {"root", "C:\\LISTS\\Sub/cd3.lst", ErrNone},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.driveC) + " " + step.pattern);
