@@ -185,8 +185,10 @@ private:
             if (suffix.size() > 8) return;
             char bytes[8] = {};
             char mask[8] = {};
-            std::memcpy(bytes + 8 - suffix.size(), suffix.data(), suffix.size());
-            std::memset(mask + 8 - suffix.size(), 0xFF, suffix.size());
+            for (std::size_t i = 0, at = 8 - suffix.size(); i < suffix.size(); ++i, ++at) {
+                bytes[at] = suffix[i];
+                mask[at] = '\xFF';
+            }
             word_ = FoldedAsciiWord(WordAt<std::uint64_t>(bytes));
             mask_ = WordAt<std::uint64_t>(mask);
             byWord_ = true;

@@ -200,7 +200,7 @@ void NameIn(const HostName& directory, std::string_view entryName, std::uint32_t
     std::memcpy(at, base.data(), base.size());
     at += base.size();
     if (separator) *at++ = '/';
-    std::memcpy(at, entryName.data(), entryName.size());
+    if (!entryName.empty()) std::memcpy(at, entryName.data(), entryName.size());
     name->directory = directory.directory;
     name->leaf.assign(entryName);
     name->place = place;
