@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -188,21 +187,16 @@ HeldDirectory* DirectoryOf(const DosName& name, std::size_t count) {
     return HoldDirectory(name, count, std::move(path));
 }
 
-// An entry of `directory` into `name`: the path in one resize of the kept
-// storage, most often to the size it has already, and two copies, since a
+// An entry of `directory` into `name`, written over its kept storage: a
 // purge names every old list so.
 void NameIn(const HostName& directory, std::string_view entryName, std::uint32_t place, HostName* name) {
     name->error = 0;
     const std::string& base = directory.path;
     const bool separator = base.empty() || base.back() != '/';
-    name->path.resize(base.size() + (separator ? 1 : 0) + entryName.size());
-    char* at = name->path.data();
-    std::memcpy(at, base.data(), base.size());
-    at += base.size();
-    if (separator) *at++ = '/';
-    if (!entryName.empty()) std::memcpy(at, entryName.data(), entryName.size());
+    AssignBytes(name->path, base, separator ? std::string_view("/") : std::string_view());
+    name->path += entryName;
     name->directory = directory.directory;
-    name->leaf.assign(entryName);
+    AssignBytes(name->leaf, entryName);
     name->place = place;
 }
 
