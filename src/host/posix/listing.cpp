@@ -42,8 +42,7 @@ void Listing::Set(std::string_view name, HostEntryKind kind) {
 bool Listing::Remove(std::string_view name) {
     const std::size_t slot = SlotOf(name, FoldedHash(name));
     if (slots_[slot] == Empty) return false;
-    entries_[slots_[slot] - 1].gone = true;
-    --live_;
+    MarkGone(entries_[slots_[slot] - 1]);
     return true;
 }
 

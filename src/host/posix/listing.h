@@ -29,7 +29,9 @@ struct ListedEntry {
     // FoldedHash of the name, taken when the entry is indexed: most of a
     // read the purge removes is never looked up.
     mutable std::uint32_t hash = 0;
-    std::uint64_t head = 0;   // its first eight bytes (fewer: then zeros) folded by ASCII case
+    // Its first eight bytes (fewer: then zeros) folded by ASCII case; all
+    // zeros once it is gone, which no prefix without a NUL begins with.
+    std::uint64_t head = 0;
     bool gone = false;
 };
 
@@ -62,8 +64,7 @@ public:
         if (place == 0 || place > entries_.size()) return Remove(name);
         ListedEntry& entry = entries_[place - 1];
         if (entry.gone || !SameBytes(entry.name, name)) return Remove(name);
-        entry.gone = true;
-        --live_;
+        MarkGone(entry);
         return true;
     }
     // Where an entry the listing gave lies, for Remove; never 0.
@@ -110,9 +111,17 @@ public:
         static constexpr char AllBits[8] = {'\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF'};
         const std::uint64_t mask = Head({AllBits, prefix.size()});   // no letters: kept as they are
         const std::uint64_t folded = Head(prefix);
-        ForEach([&](const ListedEntry& entry) {
-            if (entry.name.size() >= prefix.size() && (entry.head & mask) == folded) visit(entry);
-        });
+        if (prefix.empty() || prefix.find('\0') != std::string_view::npos) {
+            ForEach([&](const ListedEntry& entry) {
+                if (entry.name.size() >= prefix.size() && (entry.head & mask) == folded) visit(entry);
+            });
+            return;
+        }
+        // The head alone tells: past a shorter name's end, and all through a
+        // gone entry's, it holds zeros, which such a prefix does not.
+        for (const ListedEntry& entry : entries_) {
+            if ((entry.head & mask) == folded) visit(entry);
+        }
     }
     // visit(entry) for each entry whose name begins with `prefix` and ends
     // with `suffix`, the two not overlapping, ignoring ASCII case, in the
@@ -216,6 +225,12 @@ private:
     std::size_t SlotOf(std::string_view name, std::uint32_t hash) const;
     // The first empty slot of this hash's probe sequence.
     std::size_t FreeSlotOf(std::uint32_t hash) const;
+    // Marks the entry gone, to be dropped at the next rebuild.
+    void MarkGone(ListedEntry& entry) {
+        entry.gone = true;
+        entry.head = 0;
+        --live_;
+    }
     // Appends an entry to the order, not yet to the index.
     void Push(std::string_view name, HostEntryKind kind, std::uint32_t hash);
     // Drops the gone entries and indexes the rest in `slotCount` slots.

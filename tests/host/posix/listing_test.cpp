@@ -132,6 +132,8 @@ TEST(ListingTest, PrefixesOfEveryLengthPickEntriesInOrder) {
     };
     for (const auto& [prefix, names] : prefixes) EXPECT_EQ(starting(prefix), names) << prefix;
     EXPECT_EQ(starting(std::string_view()), All(listing));   // no text at all
+    // A prefix holding a NUL begins no name, not even the shorter "c".
+    EXPECT_TRUE(starting(std::string_view("c\0", 2)).empty());
 }
 
 // Names framed by a beginning and an end against the plain rule, with ends
