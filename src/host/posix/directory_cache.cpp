@@ -160,7 +160,7 @@ HeldDirectory* FindHeldDirectoryAgain(HostDirectoryToken token, const DosName& n
     for (auto at = held.begin(); at != held.end(); ++at) {
         if (at->Token() != token) continue;
         if (!at->StartedAs(name, count)) return nullptr;
-        at->FetchListingSlotOf(leafHash);
+        if (const Listing* listing = at->ListingToFetch()) __builtin_prefetch(listing->SlotAddressOf(leafHash));
         return Reuse(at);
     }
     return nullptr;

@@ -54,11 +54,9 @@ public:
     // True when its path still leads to it.
     bool StillAtItsPath();
 
-    // Fetches the listing's index slot for a name of this hash (Listing::
-    // FetchSlotOf) when there is a listing.
-    void FetchListingSlotOf(std::uint32_t hash) const {
-        if (listed_) entries_.FetchSlotOf(hash);
-    }
+    // The listing as it was last read or kept, which may not be current: for
+    // fetching its memory ahead only (Listing::SlotAddressOf). Null when none.
+    const Listing* ListingToFetch() const { return listed_ ? &entries_ : nullptr; }
     // The listing, read again first when it may not be current; null when
     // the directory cannot be read.
     const Listing* CurrentListing();

@@ -71,15 +71,24 @@ public:
     std::uint32_t PlaceOf(const ListedEntry& entry) const {
         return static_cast<std::uint32_t>(&entry - entries_.data()) + 1;
     }
+    // Where the entry at `place` lies, for the processor to fetch it ahead
+    // (as SlotAddressOf), so that its removal after the system calls of a
+    // deletion does not wait for memory; null when there is none there.
+    const ListedEntry* EntryAt(std::uint32_t place) const {
+        return place != 0 && place <= entries_.size() ? &entries_[place - 1] : nullptr;
+    }
     // The entry spelled exactly `name`; null when there is none.
     const ListedEntry* Find(std::string_view name) const;
 
     // The hash a lookup of `name` takes, the same whatever the listing holds.
     static std::uint32_t HashOf(std::string_view name) { return FoldedHash(name); }
-    // Asks the processor for the index slot a lookup of a name of this hash
-    // starts at. A lookup made just after a system call would otherwise wait
-    // for memory: the kernel's work has pushed the index out of the caches.
-    void FetchSlotOf(std::uint32_t hash) const { __builtin_prefetch(slots_.data() + HomeOf(hash)); }
+    // Where the index slot a lookup of a name of this hash starts at lies,
+    // for the processor to fetch it ahead (__builtin_prefetch, written where
+    // the fetch is made: a function that only fetches is taken for one that
+    // does nothing and dropped). A lookup made just after a system call
+    // would otherwise wait for memory: the kernel's work has pushed the index
+    // out of the caches.
+    const void* SlotAddressOf(std::uint32_t hash) const { return slots_.data() + HomeOf(hash); }
 
     // visit(entry) for each entry that is `name` ignoring ASCII case, in
     // the directory's order: entries of one folded name share a hash, so
