@@ -26,16 +26,13 @@ struct At {
     const char* name;
 };
 
-At AtOf(const HostName& name) {
-    if (const int dir = HeldDescriptor(name.directory); dir >= 0) return At{dir, name.leaf.c_str()};
-    return At{AT_FDCWD, name.path.c_str()};
-}
-
-// The same, in the held directory the caller has found already (or none).
+// In the held directory the caller has found already (or none).
 At AtIn(const HeldDirectory* dir, const HostName& name) {
     if (dir != nullptr) return At{dir->Descriptor(), name.leaf.c_str()};
     return At{AT_FDCWD, name.path.c_str()};
 }
+
+At AtOf(const HostName& name) { return AtIn(HeldDirectoryOf(name.directory), name); }
 
 int OpenFlags(HostAccess access) {
     switch (access) {
