@@ -12,7 +12,7 @@
 #include "floor_parts.h"
 
 int main(int argc, char** argv) {
-    return floor_parts::RunFloor(argc, argv, "usage: romlist_floor FAREA.DAT LISTDIR CDS\n",
+    return floor_parts::RunFloor(argc, argv, "usage: romlist_floor [--names-rules] FAREA.DAT LISTDIR CDS\n",
                                  [](int list, std::span<const std::uint32_t> records) {
                                      for (std::uint32_t record : records) {
                                          char digits[16];

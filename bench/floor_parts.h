@@ -1,6 +1,14 @@
 // What both floor programs share: the purge, the snapshot of every record's
 // CdNumber, the grouping by CD and the progress line, each done the least
 // way found here. They differ only in how a list's lines are written.
+//
+// With the names rules' calls (NamesRules) a floor also makes the system
+// calls romlist's names rules need and nothing else: a stat of the list
+// directory's path before each create and each removal of an empty list
+// (the path must still lead to the directory whose listing answers), a stat
+// of the held directory after each of the program's own changes (its times
+// then stay the listing's), and an access check before each unlink (a
+// read-only file is never deleted).
 #pragma once
 
 #include <dirent.h>
@@ -25,6 +33,25 @@ constexpr std::size_t ChunkRecords = 64;
 
 inline void Out(std::string_view text) { (void)!::write(STDOUT_FILENO, text.data(), text.size()); }
 
+// The calls of the names rules, when asked for (see above).
+struct NamesRules {
+    bool on = false;
+    const char* listDir = nullptr;   // as given: its path is walked at each stat
+    int held = -1;                   // the list directory, held open
+
+    void CheckPath() const {
+        struct stat st;
+        if (on) ::stat(listDir, &st);
+    }
+    void NoteOwnChange() const {
+        struct stat st;
+        if (on) ::fstat(held, &st);
+    }
+    void CheckMayWrite(int dirFd, const char* name) const {
+        if (on) (void)!::faccessat(dirFd, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
+    }
+};
+
 // cd1*.lst to cd9*.lst, ignoring case.
 inline bool IsOldList(const char* name) {
     const std::string_view n = name;
@@ -36,7 +63,7 @@ inline bool IsOldList(const char* name) {
 
 // The purge: one scan, then one unlink per old list (unlinking during the
 // scan costs ext4 more).
-inline void PurgeOldLists(const char* listDir) {
+inline void PurgeOldLists(const char* listDir, const NamesRules& rules) {
     DIR* dir = ::opendir(listDir);
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
@@ -45,7 +72,12 @@ inline void PurgeOldLists(const char* listDir) {
         if ((entry->d_type == DT_REG || entry->d_type == DT_LNK) && IsOldList(entry->d_name))
             old.emplace_back(entry->d_name);
     }
-    for (const std::string& name : old) ::unlinkat(dirFd, name.c_str(), 0);
+    rules.CheckPath();
+    for (const std::string& name : old) {
+        rules.CheckMayWrite(dirFd, name.c_str());
+        ::unlinkat(dirFd, name.c_str(), 0);
+    }
+    rules.NoteOwnChange();
     ::closedir(dir);
 }
 
@@ -114,26 +146,41 @@ inline std::string ShowProgressAndName(const std::string& listDir, int cd) {
     return path;
 }
 
-// Runs a whole floor: argv is FAREA.DAT LISTDIR CDS; `writeList` writes
-// the record numbers to the open list.
+// Runs a whole floor: argv is [--names-rules] FAREA.DAT LISTDIR CDS;
+// `writeList` writes the record numbers to the open list.
 template <typename WriteList>
 int RunFloor(int argc, char** argv, const char* usage, WriteList writeList) {
+    NamesRules rules;
+    if (argc == 5 && std::string_view(argv[1]) == "--names-rules") {
+        rules.on = true;
+        --argc;
+        ++argv;
+    }
     if (argc != 4) {
         Out(usage);
         return 2;
     }
     const std::string listDir = std::string(argv[2]) + "/";
     const int cds = std::atoi(argv[3]);
-    PurgeOldLists(argv[2]);
+    rules.listDir = argv[2];
+    if (rules.on) rules.held = ::open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    PurgeOldLists(argv[2], rules);
     const Groups groups = GroupByCd(ReadCdNumbers(argv[1]), cds);
     for (int cd = 1; cd <= cds; ++cd) {
         const std::string path = ShowProgressAndName(listDir, cd);
+        rules.CheckPath();
         const int list = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        rules.NoteOwnChange();
         const std::uint32_t first = groups.start[static_cast<std::size_t>(cd)];
         const std::uint32_t last = groups.start[static_cast<std::size_t>(cd) + 1];
         writeList(list, std::span<const std::uint32_t>(groups.records.data() + first, last - first));
         ::close(list);
-        if (first == last) ::unlink(path.c_str());
+        if (first == last) {
+            rules.CheckPath();
+            rules.CheckMayWrite(AT_FDCWD, path.c_str());
+            ::unlink(path.c_str());
+            rules.NoteOwnChange();
+        }
     }
     Out("\n\n\nFinished!\n");
     return 0;

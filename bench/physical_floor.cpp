@@ -2,14 +2,16 @@
 // purge, creates, removals and console writes as the floor (floor.cpp), in
 // the same order, but each list's lines go out in one write.
 //
-//   romlist_physical_floor FAREA.DAT LISTDIR CDS     (host paths)
+//   romlist_physical_floor [--names-rules] FAREA.DAT LISTDIR CDS   (host paths)
 //
 // Its standard output and its lists are the same bytes as romlist's.
+// --names-rules adds the system calls romlist's names rules need
+// (floor_parts.h): the least work the job needs under those rules.
 #include "floor_parts.h"
 
 int main(int argc, char** argv) {
     std::string bytes;   // kept between lists: its storage is allocated once
-    return floor_parts::RunFloor(argc, argv, "usage: romlist_physical_floor FAREA.DAT LISTDIR CDS\n",
+    return floor_parts::RunFloor(argc, argv, "usage: romlist_physical_floor [--names-rules] FAREA.DAT LISTDIR CDS\n",
                                  [&bytes](int list, std::span<const std::uint32_t> records) {
                                      bytes.clear();
                                      for (std::uint32_t record : records) {

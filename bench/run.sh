@@ -4,7 +4,7 @@
 # records and CDs, and runs the microbenchmarks. Builds its own Release
 # binaries first.
 #
-#   bash bench/run.sh            everything (about eight minutes)
+#   bash bench/run.sh            everything (about twelve minutes)
 #   bash bench/run.sh --no-micro without the microbenchmarks
 #
 # Environment: ROMLIST_BENCH_DIR (default /tmp/romlist-bench, no spaces) holds
@@ -95,8 +95,9 @@ instructions() {
         sed -n 's/^==[0-9]*== Collected : *\([0-9]*\).*/\1/p')
 }
 
-# The programs timed, in the order of the rows: romlist and the two floors.
-programs=(romlist floor physical)
+# The programs timed, in the order of the rows: romlist, the two floors, and
+# the physical floor with the system calls of the names rules.
+programs=(romlist floor physical rules)
 
 # The command line of program NAME on SITE with CDS CDs.
 command_of() {
@@ -104,10 +105,11 @@ command_of() {
         romlist) echo "$romlist" ;;
         floor) echo "$floor $2/bbs/mwork/farea.dat $2/bbs/lists $3" ;;
         physical) echo "$physical $2/bbs/mwork/farea.dat $2/bbs/lists $3" ;;
+        rules) echo "$physical --names-rules $2/bbs/mwork/farea.dat $2/bbs/lists $3" ;;
     esac
 }
 
-# Times romlist and both floors on RECORDS x CDS; appends one line to $rows:
+# Times romlist and the floor programs on RECORDS x CDS; appends one line to $rows:
 # records cds, then for each of $programs: median user sys rss.
 measure() {
     local records=$1 cds=$2 site out name
@@ -121,7 +123,7 @@ measure() {
 
     # The console and the lists must come out alike.
     $prepare && (cd "$site" && "$romlist" >"$out/romlist.out") && cp -r "$site/bbs/lists" "$out/lists-romlist"
-    for name in floor physical; do
+    for name in floor physical rules; do
         $prepare && $(command_of $name "$site" "$cds") >"$out/$name.out"
         if ! cmp -s "$out/romlist.out" "$out/$name.out" || ! diff -r -q "$out/lists-romlist" "$site/bbs/lists" >/dev/null; then
             echo "bench: romlist and $name disagree on ${records}x${cds}" >&2
@@ -171,7 +173,7 @@ measure() {
         for name in "${programs[@]}"; do counts+=" $(instructions "$site" "$prepare" $(command_of "$name" "$site" "$cds"))"; done
         echo "$counts" >>"$counted"
     fi
-    echo "   ${records} x ${cds}: $(echo "$line" | awk '{ printf "romlist %.1f ms, floor %.1f ms, physical floor %.1f ms; ratios %.3f, %.3f", $3 * 1000, $7 * 1000, $11 * 1000, $3 / $7, $3 / $11 }')"
+    echo "   ${records} x ${cds}: $(echo "$line" | awk '{ printf "romlist %.1f ms, floor %.1f ms, physical floor %.1f ms, with the names rules %.1f ms; ratios %.3f, %.3f, %.3f", $3 * 1000, $7 * 1000, $11 * 1000, $15 * 1000, $3 / $7, $3 / $11, $3 / $15 }')"
 }
 
 # --- the runs ------------------------------------------------------------------
@@ -180,7 +182,7 @@ rows=$work/rows.sizes
 counted=$work/rows.instructions
 : >"$rows"
 : >"$counted"
-echo "== sites (romlist and both floors, $rounds rounds of $base_runs runs each, ten times as many at 2000 records)"
+echo "== sites (romlist and the floors, $rounds rounds of $base_runs runs each, ten times as many at 2000 records)"
 measure 2000 60
 measure 32767 9999
 measure 262144 9999
@@ -202,7 +204,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
     echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)),"
     echo "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 { print $2 }') under $work; timer: $timer,"
     echo "$rounds rounds of $base_runs runs per program ($((base_runs * 10)) on the typical site); wall is the"
-    echo "median, user and sys the mean. Ratios are romlist's to the floor's and to the physical floor's."
+    echo "median, user and sys the mean. Ratios are romlist's to the program of their row; the last"
+    echo "row of a size is the physical floor with the system calls of the names rules."
     # (grep reads to the end: with pipefail an early exit would fail zcat.)
     if zcat /proc/config.gz 2>/dev/null | grep '^CONFIG_TICK_CPU_ACCOUNTING=y' >/dev/null; then
         echo "This kernel splits CPU time into user and sys by sampling at its clock ticks"
@@ -211,36 +214,38 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
     echo
     echo "| records x CDs | program | wall ms | user ms | sys ms | peak RSS MiB | wall ratio | user ratio |"
     echo "|---|---|---:|---:|---:|---:|---:|---:|"
-    while read -r r c rw ru rs rm fw fu fs fm pw pu ps pm; do
+    while read -r r c rw ru rs rm fw fu fs fm pw pu ps pm nw nu ns nm; do
         echo "| $r x $c | romlist | $(ms "$rw") | $(ms "$ru") | $(ms "$rs") | $(mib "$rm") | | |"
         echo "| | floor | $(ms "$fw") | $(ms "$fu") | $(ms "$fs") | $(mib "$fm") | $(ratio "$rw" "$fw") | $(ratio "$ru" "$fu") |"
         echo "| | physical floor | $(ms "$pw") | $(ms "$pu") | $(ms "$ps") | $(mib "$pm") | $(ratio "$rw" "$pw") | $(ratio "$ru" "$pu") |"
+        echo "| | physical floor, names rules' calls | $(ms "$nw") | $(ms "$nu") | $(ms "$ns") | $(mib "$nm") | $(ratio "$rw" "$nw") | $(ratio "$ru" "$nu") |"
     done <"$work/rows.sizes"
     if [ -s "$work/rows.instructions" ]; then
         echo
         echo "User-space instructions of one run (callgrind, millions; the same on every run):"
         echo
-        echo "| records x CDs | romlist | floor | physical floor | romlist / floor | romlist / physical |"
-        echo "|---|---:|---:|---:|---:|---:|"
-        while read -r r c ri fi pi; do
-            echo "| $r x $c | $(awk -v n="$ri" 'BEGIN { printf "%.1f", n / 1e6 }') | $(awk -v n="$fi" 'BEGIN { printf "%.1f", n / 1e6 }') | $(awk -v n="$pi" 'BEGIN { printf "%.1f", n / 1e6 }') | $(ratio "$ri" "$fi") | $(ratio "$ri" "$pi") |"
+        echo "| records x CDs | romlist | floor | physical floor | with the names rules' calls | romlist / floor | romlist / physical | romlist / with the rules' calls |"
+        echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+        millions() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1e6 }'; }
+        while read -r r c ri fi pi ni; do
+            echo "| $r x $c | $(millions "$ri") | $(millions "$fi") | $(millions "$pi") | $(millions "$ni") | $(ratio "$ri" "$fi") | $(ratio "$ri" "$pi") | $(ratio "$ri" "$ni") |"
         done <"$work/rows.instructions"
     fi
     echo
     echo "Growth (wall medians, ms):"
     echo
-    echo "| records x CDs | romlist | floor | physical floor | romlist / floor | romlist / physical |"
-    echo "|---|---:|---:|---:|---:|---:|"
-    while read -r r c rw _ _ _ fw _ _ _ pw _; do
-        echo "| $r x $c | $(ms "$rw") | $(ms "$fw") | $(ms "$pw") | $(ratio "$rw" "$fw") | $(ratio "$rw" "$pw") |"
+    echo "| records x CDs | romlist | floor | physical floor | with the names rules' calls | romlist / floor | romlist / physical | romlist / with the rules' calls |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+    while read -r r c rw _ _ _ fw _ _ _ pw _ _ _ nw _; do
+        echo "| $r x $c | $(ms "$rw") | $(ms "$fw") | $(ms "$pw") | $(ms "$nw") | $(ratio "$rw" "$fw") | $(ratio "$rw" "$pw") | $(ratio "$rw" "$nw") |"
     done <"$growth"
     echo
-    awk '{ t[NR] = $3; f[NR] = $7; p[NR] = $11 } END {
-        printf "- doubling the CDs (32768 x 4999 -> 9998): romlist x%.2f, floor x%.2f, physical floor x%.2f\n", t[2] / t[1], f[2] / f[1], p[2] / p[1]
-        printf "- doubling the records (32768 -> 65536 x 4999): romlist x%.2f, floor x%.2f, physical floor x%.2f\n", t[3] / t[1], f[3] / f[1], p[3] / p[1]
+    awk '{ t[NR] = $3; f[NR] = $7; p[NR] = $11; n[NR] = $15 } END {
+        printf "- doubling the CDs (32768 x 4999 -> 9998): romlist x%.2f, floor x%.2f, physical floor x%.2f, with the names rules x%.2f\n", t[2] / t[1], f[2] / f[1], p[2] / p[1], n[2] / n[1]
+        printf "- doubling the records (32768 -> 65536 x 4999): romlist x%.2f, floor x%.2f, physical floor x%.2f, with the names rules x%.2f\n", t[3] / t[1], f[3] / f[1], p[3] / p[1], n[3] / n[1]
     }' "$growth"
-    awk '{ t[NR] = $3; f[NR] = $7; p[NR] = $11 } END {
-        printf "- eight times the records (32767 -> 262144 x 9999): romlist x%.2f, floor x%.2f, physical floor x%.2f\n", t[3] / t[2], f[3] / f[2], p[3] / p[2]
+    awk '{ t[NR] = $3; f[NR] = $7; p[NR] = $11; n[NR] = $15 } END {
+        printf "- eight times the records (32767 -> 262144 x 9999): romlist x%.2f, floor x%.2f, physical floor x%.2f, with the names rules x%.2f\n", t[3] / t[2], f[3] / f[2], p[3] / p[2], n[3] / n[2]
     }' "$work/rows.sizes"
 } >"$results"
 echo
