@@ -9,8 +9,8 @@
 #
 # Environment: ROMLIST_BENCH_DIR (default /tmp/romlist-bench, no spaces) holds
 # the build, the sites and the results; RUNS (default 3) is the number of
-# timed runs of each program per round (ten times as many on the typical
-# site, whose runs last milliseconds), ROUNDS (default 8) the rounds, taken
+# timed runs of each program per round, ROUNDS (default 8) the rounds (ten
+# times as many on the typical site, whose runs last milliseconds), taken
 # in turning order so that a noisy spell hits every program alike.
 set -euo pipefail
 
@@ -113,8 +113,10 @@ command_of() {
 # records cds, then for each of $programs: median user sys rss.
 measure() {
     local records=$1 cds=$2 site out name
-    local runs=$base_runs
-    [ "$records" -le 2000 ] && runs=$((base_runs * 10))
+    # The typical site's runs last milliseconds: ten times as many rounds,
+    # so that the machine's drift over seconds reaches every program alike.
+    local runs=$base_runs site_rounds=$rounds
+    [ "$records" -le 2000 ] && site_rounds=$((rounds * 10))
     site=$(site_for "$records" "$cds")
     out=$work/times-${records}x${cds}
     rm -rf "$out" && mkdir -p "$out"
@@ -132,7 +134,7 @@ measure() {
     done
     rm -rf "$out/lists-romlist"
 
-    for round in $(seq 1 "$rounds"); do
+    for round in $(seq 1 "$site_rounds"); do
         # Each round starts with the next program in turn.
         local order=() first=$(( (round - 1) % ${#programs[@]} )) i
         for i in $(seq 0 $(( ${#programs[@]} - 1 ))); do order+=("${programs[$(( (first + i) % ${#programs[@]} ))]}"); done
@@ -182,7 +184,7 @@ rows=$work/rows.sizes
 counted=$work/rows.instructions
 : >"$rows"
 : >"$counted"
-echo "== sites (romlist and the floors, $rounds rounds of $base_runs runs each, ten times as many at 2000 records)"
+echo "== sites (romlist and the floors, $rounds rounds of $base_runs runs each, ten times as many rounds at 2000 records)"
 measure 2000 60
 measure 32767 9999
 measure 262144 9999
@@ -203,7 +205,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 {
     echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)),"
     echo "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 { print $2 }') under $work; timer: $timer,"
-    echo "$rounds rounds of $base_runs runs per program ($((base_runs * 10)) on the typical site); wall is the"
+    echo "$rounds rounds of $base_runs runs per program ($((rounds * 10)) rounds on the typical site); wall is the"
     echo "median, user and sys the mean. Ratios are romlist's to the program of their row; the last"
     echo "row of a size is the physical floor with the system calls of the names rules."
     # (grep reads to the end: with pipefail an early exit would fail zcat.)

@@ -1,5 +1,6 @@
-// Reading a directory's entries on POSIX with readdir, the kind of each from
-// the entry itself or, where the file system does not give it, from a stat.
+// Reading a directory's entries on POSIX with getdents64, the kind of each
+// from the entry itself or, where the file system does not give it, from a
+// stat.
 #include "host/posix/directory_entries.h"
 
 #include <fcntl.h>
@@ -22,27 +23,38 @@ HostEntryKind KindOf(mode_t mode) {
 
 }  // namespace
 
-OpenDirectory StartReadingDirectory(int dirFd, struct stat* opened) {
-    OpenDirectory dir(::fdopendir(dirFd));
-    if (!dir) {
+DirectoryReading::DirectoryReading(int dirFd, struct stat* opened) : fd_(dirFd) {
+    if (fd_ < 0) return;
+    if (opened != nullptr && ::fstat(fd_, opened) != 0) {
         const int saved = errno;
-        ::close(dirFd);
+        ::close(fd_);
+        fd_ = -1;
         errno = saved;
-        return nullptr;
+        return;
     }
-    if (::fstat(::dirfd(dir.get()), opened) != 0) {
-        const int saved = errno;
-        dir.reset();
-        errno = saved;
-        return nullptr;
-    }
+    buffer_ = std::make_unique_for_overwrite<char[]>(BatchBytes);
     ++listingReads;
-    return dir;
 }
 
-HostEntryKind KindByStat(DIR* dir, const struct dirent& entry) {
+DirectoryReading::~DirectoryReading() {
+    if (fd_ >= 0) {
+        const int saved = errno;   // a failed read's errno outlives the close
+        ::close(fd_);
+        errno = saved;
+    }
+}
+
+long DirectoryReading::Next() {
+    ssize_t got;
+    do {
+        got = ::getdents64(fd_, buffer_.get(), BatchBytes);
+    } while (got < 0 && errno == EINTR);
+    return static_cast<long>(got);
+}
+
+HostEntryKind KindByStat(int dirFd, const char* name) {
     struct stat st;
-    if (::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return HostEntryKind::Other;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return HostEntryKind::Other;
     return KindOf(st.st_mode);
 }
 

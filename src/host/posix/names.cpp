@@ -140,8 +140,7 @@ struct DirectoryOnTheWay {
     void Offer(const ComponentMatch&, Take take) const {
         if (!searchable) return;
         const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat opened;
-        if (dirFd >= 0) ReadDirectoryEntries(dirFd, &opened, [&](std::string_view name, HostEntryKind) { take(name); });
+        if (dirFd >= 0) ReadDirectoryEntries(dirFd, nullptr, [&](std::string_view name, HostEntryKind) { take(name); });
     }
 };
 
@@ -285,8 +284,7 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
     if (listing == nullptr) {
         // Not held (it could not be opened): read once, as it stands.
         const int dirFd = ::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat opened;
-        if (dirFd < 0 || !ReadDirectoryEntries(dirFd, &opened, [&](std::string_view name, HostEntryKind kind) {
+        if (dirFd < 0 || !ReadDirectoryEntries(dirFd, nullptr, [&](std::string_view name, HostEntryKind kind) {
                 if (PassesFilter(name, filter)) found->push_back(HostEntry{std::string(name), kind});
             })) {
             return errno == ENOENT ? ErrPathNotFound : PlatformErrorNumber(errno, directory.path);
