@@ -27,6 +27,7 @@ HostName keptHostName;
 
 int readsBeforeEnd = -1;   // the read fault: -1 off
 std::int64_t writeRoom = -1;   // the write fault: -1 off
+std::size_t largestWrite = 0;  // with it on, the largest write it takes
 
 OpenFile* Lookup(FileHandle handle) {
     if (handle < 1 || static_cast<std::size_t>(handle) > openFiles.size()) return nullptr;
@@ -125,7 +126,7 @@ void CutAtPositionAndClose(OpenFile& file) {
 int WriteOpenFile(OpenFile* file, const void* data, std::size_t size) {
     if (file->access == FileAccess::Read) return ErrAccessDenied;
     int error = ErrNone;
-    if (writeRoom >= 0 && static_cast<std::int64_t>(size) > writeRoom) {
+    if (writeRoom >= 0 && (static_cast<std::int64_t>(size) > writeRoom || size > largestWrite)) {
         error = ErrDiskFull;
     } else {
         if (writeRoom >= 0) writeRoom -= static_cast<std::int64_t>(size);
@@ -189,4 +190,7 @@ void CloseAllFiles() { openFiles.clear(); }
 
 void SetReadEndFault(int goodReads) { readsBeforeEnd = goodReads < 0 ? -1 : goodReads; }
 
-void SetWriteRoomFault(std::int64_t bytes) { writeRoom = bytes < 0 ? -1 : bytes; }
+void SetWriteRoomFault(std::int64_t bytes, std::size_t largest) {
+    writeRoom = bytes < 0 ? -1 : bytes;
+    largestWrite = largest;
+}

@@ -3,6 +3,7 @@
 // the program itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // After `goodReads` more reads (ReadHandle or ReadHandleAt) every read comes
@@ -13,5 +14,6 @@ void SetReadEndFault(int goodReads);
 // From now on the files of all handles take at most `bytes` more bytes
 // through WriteHandle, and a write that does not fit in whole stores
 // nothing and is 61, as a disk that refuses a write it cannot hold whole;
-// -1 turns the fault off.
-void SetWriteRoomFault(std::int64_t bytes);
+// so is a write of more than `largest` bytes, as a file system that refuses
+// a large write while smaller ones still fit. -1 turns the fault off.
+void SetWriteRoomFault(std::int64_t bytes, std::size_t largest = SIZE_MAX);

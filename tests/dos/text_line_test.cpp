@@ -376,15 +376,20 @@ TEST_F(WriteTextLineTest, ABlockRefusedWholeStillLeavesEveryLineThatFits) {
             EXPECT_EQ(error, 61);
             EXPECT_EQ(site_.ReadFile("cd2.lst"), bytes.substr(0, 9 * c.wholeLines));
         }
-        // With room for all, the block goes whole.
-        TextOutputFile file = Create("cd3.lst");
-        SetWriteRoomFault(static_cast<std::int64_t>(bytes.size()));
-        const int error = ErrorOf(file, lines, close);
-        SetWriteRoomFault(-1);
-        EXPECT_EQ(IsOpenHandle(file.handle), !close);
-        CloseFile(file.handle);
-        EXPECT_EQ(error, 0);
-        EXPECT_EQ(site_.ReadFile("cd3.lst"), bytes);
+        // With room for all, the block goes whole; refused whole while each
+        // line fits, the lines go one by one and the run goes on. Either
+        // way a close still closes the file.
+        for (const std::size_t largest : {SIZE_MAX, std::size_t{9}}) {
+            SCOPED_TRACE(largest == SIZE_MAX ? "the block taken" : "only lines taken");
+            TextOutputFile file = Create("cd3.lst");
+            SetWriteRoomFault(static_cast<std::int64_t>(bytes.size()), largest);
+            const int error = ErrorOf(file, lines, close);
+            SetWriteRoomFault(-1);
+            EXPECT_EQ(IsOpenHandle(file.handle), !close);
+            CloseFile(file.handle);
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(site_.ReadFile("cd3.lst"), bytes);
+        }
     }
 }
 
