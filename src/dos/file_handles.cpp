@@ -27,7 +27,7 @@ HostName keptHostName;
 
 int readsBeforeEnd = -1;   // the read fault: -1 off
 std::int64_t writeRoom = -1;   // the write fault: -1 off
-std::size_t largestWrite = 0;  // with it on, the largest write it takes
+std::size_t largestWrite = SIZE_MAX;   // with it on, the largest write it takes
 
 OpenFile* Lookup(FileHandle handle) {
     if (handle < 1 || static_cast<std::size_t>(handle) > openFiles.size()) return nullptr;
