@@ -223,25 +223,42 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          false, 76,
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: \"./BASE/MWORK\" is not a "
           "directory"}},
-        {"FAREA.DAT missing: a run creates it", [](const TestSite& s) { Remove(s, DatabasePath); }, false, 0,
+        {"FAREA.DAT missing: a run stops before the purge", [](const TestSite& s) { Remove(s, DatabasePath); },
+         false, 53,
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: no \"FAREA.DAT\" in "
           "\"./BASE/MWORK\"",
-          "  a run would create it empty: no records", "  lists: none of the 3 CDs would get one",
-          "  records on no CD: 0",
-          "warning: \"BASE\\MWORK\\FAREA.DAT\" does not exist: a run would create it empty, and no CD would get a "
-          "list (copy the site's FAREA.DAT there first)",
-          "compared with the old lists: 0 the same, 0 changed, 0 new, 4 gone",
-          "  gone: CD4.LST cd1.lst cd12.lst cd2.lst", "outcome: a run would go through: exit status 0"}},
-        {"FAREA.DAT missing and MWORK not writable",
+          "  copy the site's FAREA.DAT there, or correct the base directory on line 1 of romlist.cfg", noPurge,
+          "outcome: a run would stop with error 53 (file not found) opening FAREA.DAT, before the purge: every old "
+          "list stays as it is: exit status 53"},
+         {}, {"create", "compared with the old lists"}},
+        {"FAREA.DAT empty: no CD gets a list", [](const TestSite& s) { s.WriteDatabase({}); }, false, 0,
+         {"  0 bytes: 0 records", "  lists: none of the 3 CDs would get one",
+          "warning: BASE\\MWORK\\FAREA.DAT holds no record (it is empty), so no CD has a list",
+          "outcome: a run would go through: exit status 0"}},
+        {"FAREA.DAT shorter than a record", [](const TestSite& s) { s.WriteFile(DatabasePath, std::string(100, 'x')); },
+         false, 0,
+         {"  100 bytes: 0 records and a partial record of 100 bytes after them, which is not read",
+          "warning: BASE\\MWORK\\FAREA.DAT holds no record (its 100 bytes are less than one record of 4096), so no "
+          "CD has a list"}},
+        {"a base directory that ends in a space",
+         [](const TestSite& s) { s.WriteConfig("BASE ", "LISTS", "3"); }, false, 76,
+         {"warning: romlist.cfg line 1 \"BASE \" ends in a space, which a run takes as part of the name",
+          "  line 1 of romlist.cfg ends in a space, after \"BASE\", which is part of the name: remove it"}},
+        {"a list directory that ends in two spaces",
+         [](const TestSite& s) { s.WriteConfig("BASE", "LISTS  ", "3"); }, false, 76,
+         {"warning: romlist.cfg line 2 \"LISTS  \" ends in a space, which a run takes as part of the name"}},
+        {"romlist.cfg in UTF-8 without the mark",
          [](const TestSite& s) {
-             Remove(s, DatabasePath);
-             Chmod(s, "BASE/MWORK", 0555);
+             fs::rename(s.Path("LISTS"), s.Path("L\u00dcSTS"));
+             s.WriteConfig("BASE", "L\u00dcSTS", "3");
          },
-         true, 75,
-         {"  a run would create it empty, but may not: error 75 (access denied)",
-          noPurge,
-          "outcome: a run would stop with error 75 (access denied) creating FAREA.DAT, before the purge: every old "
-          "list stays as it is: exit status 75"}},
+         false, 0,
+         {"romlist.cfg line 2: \"L\u251c\u00a3STS\"",
+          "warning: romlist.cfg line 2 \"L\u251c\u00a3STS\" is UTF-8 without a byte order mark: a run reads it as "
+          "code page 437, and a name not found so as UTF-8, \"L\u00dcSTS\"; save romlist.cfg in code page 437, or "
+          "as UTF-8 with the mark, for one reading",
+          "outcome: a run would go through: exit status 0"},
+         {}, {"line 1 \"BASE\" is UTF-8"}},
         {"FAREA.DAT read-only in a read-only MWORK: read",
          [](const TestSite& s) {
              Chmod(s, DatabasePath, 0444);
@@ -262,15 +279,18 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
           "outcome: a run would stop with error 75 (access denied) opening FAREA.DAT, before the purge: every old "
           "list stays as it is: exit status 75"}},
         {"a drive without DOS_DRIVE_", [](const TestSite& s) { s.WriteConfig("Q:\\BASE", "LISTS", "3"); }, false, 68,
-         {"base directory \"Q:\\BASE\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
-          "database \"Q:\\BASE\\MWORK\\FAREA.DAT\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
+         {"base directory \"Q:\\BASE\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty (set DOS_DRIVE_Q "
+          "to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)",
+          "database \"Q:\\BASE\\MWORK\\FAREA.DAT\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty "
+          "(set DOS_DRIVE_Q to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)",
           noPurge,
           "outcome: a run would stop with error 68 (drive not available) opening FAREA.DAT, before the purge: every "
           "old list stays as it is: exit status 68"},
          {{"DOS_DRIVE_Q", ""}}},
         {"the list directory on a drive without DOS_DRIVE_",
          [](const TestSite& s) { s.WriteConfig("BASE", "Q:\\LISTS", "3"); }, false, 68,
-         {"list directory \"Q:\\LISTS\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
+         {"list directory \"Q:\\LISTS\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty (set "
+          "DOS_DRIVE_Q to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)",
           "  purge: would delete no old list",
           "outcome: a run would stop with error 68 (drive not available) at CD 1 (cd1.lst), after the purge: exit "
           "status 68"},
@@ -284,12 +304,12 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
           "outcome: a run would end at the CD count, showing INVALID ROMLIST.CFG FILE!!! and touching nothing: exit "
           "status 1"},
          {}, {"compared with the old lists"}},
-        {"an invalid count with FAREA.DAT missing: nothing said of creating it",
+        {"an invalid count with FAREA.DAT missing: nothing said of it",
          [](const TestSite& s) {
              s.WriteConfig("BASE", "LISTS", "-1");
              Remove(s, DatabasePath);
          },
-         false, 1, {"CD count: -1, invalid: it must be 1 to 9999"}, {}, {"a run would create", "does not exist"}},
+         false, 1, {"CD count: -1, invalid: it must be 1 to 9999"}, {}, {"copy the site's FAREA.DAT"}},
         {"a count of 9999", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", "9999"); }, false, 0,
          {"CD count: 9999", "  lists: 4 of 9999 CDs would get one; the largest is CD 2 with 3 records",
           "outcome: a run would go through: exit status 0"}},

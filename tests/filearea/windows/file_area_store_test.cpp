@@ -75,7 +75,7 @@ TEST_F(StoreSharingTest, ReadAndWrittenWhileAnotherProgramWritesIt) {
     OtherHandle writer(Database(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ASSERT_TRUE(writer.IsOpen());
 
-    EXPECT_EQ(ReadCdNumberSnapshot(), (std::vector<std::int16_t>{5, 6}));
+    EXPECT_EQ(ReadCdNumberSnapshot().cdNumbers, (std::vector<std::int16_t>{5, 6}));
     OpenAndRead(2);
     EXPECT_EQ(GetCdNumber(), 6);
     ASSERT_TRUE(writer.WriteCdNumber(1, 9));   // the other program writes meanwhile
