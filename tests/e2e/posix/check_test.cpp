@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -481,6 +482,68 @@ TEST(Check, IsInTheUsage) {
     const ProgramResult help = RunIn(site, run);
     EXPECT_NE(help.out.find("Usage: romlist [--check | --help | --version]"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("\n--check reads romlist.cfg"), std::string::npos) << help.out;
+}
+
+// The README's example of --check, and its name examples, come from a real
+// run on a site laid out as the text says: DOS_DRIVE_C=/srv/bbs, the site in
+// /srv/bbs/bbs as the copy spelt it, in small letters.
+std::vector<std::string> ReadmeLines() {
+    std::ifstream file(ROMLIST_README);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+// The indented block that begins with `first`, without its indent.
+std::string ReadmeBlock(const std::vector<std::string>& readme, const std::string& first) {
+    std::string block;
+    bool in = false;
+    for (const std::string& line : readme) {
+        if (!in && line == "    " + first) in = true;
+        if (!in) continue;
+        if (!line.starts_with("    ")) break;
+        block += line.substr(4) + "\n";
+    }
+    return block;
+}
+
+TEST(Check, TheReadmeExamplesAreWhatTheProgramSays) {
+    TestSite site;
+    const std::string bbs = "srv/bbs/bbs/";
+    site.WriteFile(bbs + "romlist.cfg", "C:\\BBS\r\nC:\\BBS\\LISTS\r\n12\r\n");
+    site.WriteDatabase({1, 2, 2, 3, 0, 7, 9, 13, 2, 7, 0, 1}, bbs);
+    fs::rename(site.Path(bbs + "MWORK"), site.Path(bbs + "mwork"));
+    fs::rename(site.Path(bbs + "mwork/FAREA.DAT"), site.Path(bbs + "mwork/farea.dat"));
+    site.WriteFile(bbs + "lists/CD1.LST", "1\r\n12\r\n");
+    site.WriteFile(bbs + "lists/CD2.LST", "2\r\n3\r\n4\r\n6\r\n");
+    site.WriteFile(bbs + "lists/CD3.LST", "4\r\n");
+    site.WriteFile(bbs + "lists/CD12.LST", "5\r\n");
+    Chmod(site, bbs + "lists/CD3.LST", 0444);
+    site.GiveToUnprivileged();
+
+    ProgramRun run;
+    run.directory = site.Path(bbs).string();
+    run.unprivileged = true;
+    run.environment = {{"DOS_DRIVE_C", site.Path("srv/bbs").string()}};
+    run.arguments = {"--check"};
+    ProgramResult check = RunRomlist(run);
+    EXPECT_EQ(check.exitStatus, 75) << check.out;
+    std::string out = check.out;
+    for (std::size_t at; (at = out.find(site.Root().string())) != std::string::npos;)
+        out.replace(at, site.Root().string().size(), "");
+
+    const std::vector<std::string> readme = ReadmeLines();
+    ASSERT_FALSE(readme.empty()) << "cannot read " << ROMLIST_README;
+    EXPECT_EQ(ReadmeBlock(readme, "romlist.cfg line 1: \"C:\\BBS\""), out);
+
+    // "C:\BBS\LISTS finds ...": the list directory the check found.
+    const std::string listsLine = "list directory \"C:\\BBS\\LISTS\" -> \"";
+    const std::size_t at = out.find(listsLine);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string found = out.substr(at + listsLine.size(), out.find('"', at + listsLine.size()) - at - listsLine.size());
+    std::string text;
+    for (const std::string& line : readme) text += line + " ";
+    EXPECT_NE(text.find("`C:\\BBS\\LISTS` finds `" + found + "`"), std::string::npos) << found;
 }
 
 }  // namespace
