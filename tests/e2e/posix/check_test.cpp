@@ -542,8 +542,21 @@ TEST(Check, TheReadmeExamplesAreWhatTheProgramSays) {
     ASSERT_NE(at, std::string::npos) << out;
     const std::string found = out.substr(at + listsLine.size(), out.find('"', at + listsLine.size()) - at - listsLine.size());
     std::string text;
-    for (const std::string& line : readme) text += line + " ";
+    for (const std::string& line : readme) text += line.substr(std::min(line.find_first_not_of(' '), line.size())) + " ";
     EXPECT_NE(text.find("`C:\\BBS\\LISTS` finds `" + found + "`"), std::string::npos) << found;
+
+    // "makes C:\BBS\LISTS the directory ...": the same site in the letters
+    // of the name, where the check finds it.
+    fs::rename(site.Path("srv/bbs/bbs"), site.Path("srv/bbs/BBS"));
+    fs::rename(site.Path("srv/bbs/BBS/lists"), site.Path("srv/bbs/BBS/LISTS"));
+    run.directory = site.Path("srv/bbs/BBS").string();
+    check = RunRomlist(run);
+    const std::string root = site.Root().string();
+    const std::size_t exact = check.out.find(listsLine + root);
+    ASSERT_NE(exact, std::string::npos) << check.out;
+    const std::size_t from = exact + listsLine.size() + root.size();
+    const std::string named = check.out.substr(from, check.out.find('"', from) - from);
+    EXPECT_NE(text.find("makes `C:\\BBS\\LISTS` the directory `" + named + "`"), std::string::npos) << named;
 }
 
 }  // namespace
