@@ -2,9 +2,12 @@
 // and the run, whose end (normal, invalid, error, break) arrives here as
 // RunEnded; the run's words held for after the screen is given back go out
 // last.
+#include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/catalogue_run.h"
 #include "catalogue/site_check.h"
@@ -19,8 +22,9 @@
 
 namespace {
 
+constexpr std::string_view UsageLine = "Usage: romlist [--check | --help | --version]\n";
+
 constexpr std::string_view UsageStart =
-    "Usage: romlist [--check | --help | --version]\n"
     "(-h and /? are --help, -V is --version)\n"
     "\n"
     "Writes one list file per offline CD, cd<N>.lst, naming the file-area\n"
@@ -31,8 +35,8 @@ constexpr std::string_view UsageStart =
     "  line 2  the directory that receives the lists\n"
     "  line 3  the number of offline CDs, 1 to 9999\n"
     "romlist.cfg is code page 437; one that starts with the UTF-8 byte order\n"
-    "mark is read as UTF-8. Any other argument is ignored, with a warning on\n"
-    "standard error, and the run goes on.\n"
+    "mark is read as UTF-8. Any other argument ends romlist at once with exit\n"
+    "status 2, before it touches anything.\n"
     "Once FAREA.DAT has been read, old lists cd1*.lst to cd9*.lst in the list\n"
     "directory are deleted, then the new ones written.\n"
     "\n"
@@ -47,28 +51,63 @@ constexpr std::string_view UsageStart =
 // Between the two: how names reach this host (HostNamesHelp).
 constexpr std::string_view UsageEnd =
     "\n"
-    "Exit status: 0 done, 1 invalid romlist.cfg, 130 interrupted (Ctrl+C),\n"
-    "otherwise the number of the error report (e.g. 53 file not found),\n"
-    "which is also explained in words on standard error.\n"
+    "Exit status: 0 done, 1 invalid romlist.cfg, 2 unknown argument,\n"
+    "130 interrupted (Ctrl+C), otherwise the number of the error report\n"
+    "(e.g. 53 file not found), which is also explained in words on standard\n"
+    "error.\n"
     "\n"
-    "File formats, error numbers and examples: see ";
+    "File formats, error numbers and examples: see\n";
 
 std::string Usage() {
-    return std::string(UsageStart) + std::string(HostNamesHelp()) + std::string(UsageEnd) +
+    return std::string(UsageLine) + std::string(UsageStart) + std::string(HostNamesHelp()) + std::string(UsageEnd) +
            std::string(HostDocumentation()) + "\n";
 }
 
-// Arguments a run ignores, as it always has (batch files and cron lines
-// that pass some keep working), but not without a word.
-std::string IgnoredArguments(int argc, char** argv) {
-    std::string named;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) named += ' ';
-        named += Utf8Readable(argv[i]);
+// The status of an argument that is no option: nothing has been done.
+constexpr int ExitUnknownArgument = 2;
+
+bool IsOption(std::string_view argument) {
+    constexpr std::array<std::string_view, 6> options = {"--check", "--help", "-h", "/?", "--version", "-V"};
+    return std::find(options.begin(), options.end(), argument) != options.end();
+}
+
+// Edits (insertions, deletions, replacements) from one text to the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
     }
-    return std::string(argc > 2 ? "the arguments " : "the argument ") + named + (argc > 2 ? " are" : " is") +
-           " ignored and the run goes on; the options are --check, --help and --version (see " +
-           std::string(HostDocumentation()) + ")";
+    return row[b.size()];
+}
+
+// The option an unknown argument most likely meant: its letters without
+// leading dashes or slashes and ignoring case, the option they begin, else
+// the fewest edits away.
+std::string_view NearestOption(std::string_view argument) {
+    std::string core(argument.substr(std::min(argument.find_first_not_of("-/"), argument.size())));
+    for (char& c : core) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    constexpr std::array<std::string_view, 3> words = {"check", "help", "version"};
+    constexpr std::array<std::string_view, 3> options = {"--check", "--help", "--version"};
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!core.empty() && words[i].starts_with(core)) return options[i];
+        if (EditDistance(core, words[i]) < EditDistance(core, words[best])) best = i;
+    }
+    return options[best];
+}
+
+// Any argument that is no option ends the program before it touches
+// anything: a mistyped option must not run the job that deletes the lists.
+std::string UnknownArgumentWords(std::string_view argument) {
+    return "romlist: unknown argument " + Utf8Readable(argument) + " (did you mean " +
+           std::string(NearestOption(argument)) + "?); nothing was done\n" + std::string(UsageLine);
 }
 
 int Run() {
@@ -98,6 +137,11 @@ int Check() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (IsOption(argv[i])) continue;
+        HostWriteStandardError(UnknownArgumentWords(argv[i]));
+        return ExitUnknownArgument;
+    }
     const std::string_view option = argc > 1 ? argv[1] : "";
     if (option == "--help" || option == "-h" || option == "/?") {
         HostWriteStandardOutput(Usage());
@@ -112,7 +156,6 @@ int main(int argc, char** argv) {
     HostInstallBreakHandler(RequestBreak);
     auto console = MakeHostConsole();
     SetConsoleBackEnd(console.get());
-    if (argc > 1) ExplainInWords(IgnoredArguments(argc, argv));
     int status = Run();
     FinishConsole();
     // The words of the run's end follow the screen as drawn.

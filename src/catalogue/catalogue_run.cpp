@@ -1,14 +1,16 @@
 // The run sequence: configuration, the list directory's lock, one snapshot
 // of the database, the purge, and one list per CD with the progress shown on
-// the console.
+// the console; an end by Ctrl+C says how far it came.
 #include "catalogue/catalogue_run.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "catalogue/cd_groups.h"
 #include "catalogue/cd_list_files.h"
 #include "catalogue/site_config.h"
+#include "catalogue/site_words.h"
 #include "dos/console.h"
 #include "dos/error_stop.h"
 #include "filearea/file_area_store.h"
@@ -16,18 +18,15 @@
 
 namespace {
 
-// The CdNumbers of FAREA.DAT. A database that had to be created empty is
-// told: it leaves every CD without a list, most often because the base
-// directory is not the site's.
+// The CdNumbers of FAREA.DAT, read only. A missing one stops the run with
+// the cure; one without a whole record is told, as it leaves every CD
+// without a list.
 std::vector<std::int16_t> ReadDatabase(const SiteConfig& site) {
     SetStoreBaseDir(site.BaseDir);
-    std::vector<std::int16_t> cdNumbers = ReadCdNumberSnapshot();
-    if (StoreCreatedDatabase()) {
-        ExplainInWords(Cp437Readable(StorePath()) +
-                       " did not exist and was created empty, so no CD has a list; check the base directory "
-                       "on line 1 of romlist.cfg");
-    }
-    return cdNumbers;
+    const StopCure cure([&site](int error) { return DatabaseCure(site, error); });
+    CdNumberSnapshot snapshot = ReadCdNumberSnapshot();
+    if (snapshot.cdNumbers.empty()) ExplainInWords(NoRecordWords(StorePath(), snapshot.length));
+    return std::move(snapshot.cdNumbers);
 }
 
 // Writes the list of one CD, or leaves none when no record is on it.
@@ -38,9 +37,9 @@ void WriteCdList(std::string_view name, std::span<const std::int32_t> records) {
     if (records.empty()) RemoveList(name);
 }
 
-}  // namespace
-
-void RunCatalogue() {
+// The run in its order; `progress` tells how far it came, for the words of
+// a Ctrl+C.
+[[noreturn]] void RunSteps(RunProgress& progress) {
     ClearConsole();
     const SiteConfig site = ReadSiteConfig();
 
@@ -61,12 +60,16 @@ void RunCatalogue() {
     const CdGroups groups = GroupByCd(cdNumbers, site.CdCount);
 
     PurgeOldLists(site.ListDir);
+    progress = RunProgress{true, 1, site.CdCount};
 
     ListFileNames listNames(site.ListDir);
+    const StopCure cure([&site](int error) { return ListCure(site, error); });
     for (int cd = 1; cd <= site.CdCount; ++cd) {
+        progress.cd = cd;
         WriteConsoleLine("Processing Offline CD #", cd);
         WriteCdList(listNames.Of(cd), groups.RecordsOf(cd));
     }
+    progress.cd = site.CdCount + 1;
 
     EndConsoleLine();
     EndConsoleLine();
@@ -74,4 +77,16 @@ void RunCatalogue() {
     WriteConsoleText("Finished!");
     EndConsoleLine();
     NormalEnd(ExitNormal);
+}
+
+}  // namespace
+
+void RunCatalogue() {
+    RunProgress progress;
+    try {
+        RunSteps(progress);
+    } catch (const RunEnded& end) {
+        if (end.exitStatus == ExitBreak) ExplainInWords(BreakWords(progress));
+        throw;
+    }
 }

@@ -15,11 +15,13 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "catalogue/cd_groups.h"
 #include "catalogue/cd_list_files.h"
 #include "catalogue/site_config.h"
+#include "catalogue/site_words.h"
 #include "dos/delete_files.h"
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
@@ -130,6 +132,10 @@ Location Locate(std::string_view dosName) {
         location.words = ": " + ErrorText(host.error);
         if (host.error == ErrDriveNotAvailable) {
             location.words += ": DOS_DRIVE_" + std::string(1, location.parts.drive) + " is unset or empty";
+            // The cure the run's explanation gives.
+            if (const std::string cure = HostCureFor(location.parts, host.error); !cure.empty()) {
+                location.words += " (" + cure + ")";
+            }
         }
         return location;
     }
@@ -151,31 +157,31 @@ Text DirectoryName(const Text& name) { return name.empty() ? Text("\\") : name; 
 
 // ---- the configuration ----------------------------------------------------
 
-// The first bytes of romlist.cfg as they are, for what its lines as read do
-// not show: its line ends and a byte order mark.
-std::string ConfigBytes() {
-    const OpenOutcome opened = OpenExistingFile(SiteConfigName, FileAccess::Read);
-    if (opened.error != ErrNone) return {};
-    std::string bytes(4096, '\0');
-    const ReadOutcome read = ReadHandle(opened.handle, bytes.data(), bytes.size());
-    CloseFile(opened.handle);
-    bytes.resize(read.error == ErrNone ? read.count : 0);
-    return bytes;
-}
-
 void WarnOfConfigBytes(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         Warn("romlist.cfg starts with a UTF-8 byte order mark (EF BB BF, as some Windows editors save it), which a "
              "run skips");
     }
-    // Up to the end of line 3: a line ends only at CR, as on DOS.
-    int lineEnds = 0;
-    for (std::size_t i = 0; i < bytes.size() && lineEnds < 3; ++i) {
-        if (bytes[i] == '\r') ++lineEnds;
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
-            Warn("romlist.cfg has lines ended by LF alone; a run, like DOS, ends a line only at CR LF: save it "
-                 "with CR LF line ends");
-            return;
+    if (HasLfOnlyLineEnds(bytes)) {
+        Warn("romlist.cfg has lines ended by LF alone; a run, like DOS, ends a line only at CR LF: save it "
+             "with CR LF line ends");
+    }
+}
+
+// The names of lines 1 and 2 as a run takes them: a space at the end is part
+// of the name, and UTF-8 without the mark is read as code page 437 first.
+void WarnOfNames(const SiteConfigLines& lines, const SiteConfig& site) {
+    const struct {
+        int line;
+        const Text& name;
+    } names[] = {{1, site.BaseDir}, {2, site.ListDir}};
+    for (const auto& [line, name] : names) {
+        const std::string at = "romlist.cfg line " + std::to_string(line) + " " + Quoted(name);
+        if (name.ends_with(' ')) Warn(at + " ends in a space, which a run takes as part of the name");
+        if (!lines.byteOrderMark && IsUtf8BeyondAscii(name)) {
+            Warn(at + " is UTF-8 without a byte order mark: a run reads it as code page 437, and a name not "
+                      "found so as UTF-8, \"" + std::string(name) + "\"; save romlist.cfg in code page 437, or "
+                      "as UTF-8 with the mark, for one reading");
         }
     }
 }
@@ -238,31 +244,16 @@ Database CheckDatabase(const SiteConfig& site, bool runGoesOn, RunEnd& end) {
         end.At(ErrAccessDenied, "opening FAREA.DAT" + std::string(BeforePurge));
         return database;
     }
-    if (!located.exists && located.error == ErrFileNotFound) {
-        // The run creates it empty in MWORK, which must allow that.
-        DosName directory = located.parts;
-        directory.components.pop_back();
-        const int refusal = HostMayWriteDirectory(HostDirectoryOf(directory));
-        if (refusal != ErrNone) {
-            Line("  a run would create it empty, but may not: " + ErrorText(refusal));
-            end.At(refusal, "creating FAREA.DAT" + std::string(BeforePurge));
-            return database;
-        }
-        Line("  a run would create it empty: no records");
-        Warn(Quoted(path) + " does not exist: a run would create it empty, and no CD would get a list (copy the "
-             "site's FAREA.DAT there first)");
-        database.known = true;
-        return database;
-    }
     if (!located.exists) {
+        if (const std::string cure = DatabaseCure(site, located.error); !cure.empty()) Line("  " + cure);
         end.At(located.error, "opening FAREA.DAT" + std::string(BeforePurge));
         return database;
     }
     try {
-        const StoreInspection inspection = InspectCdNumberSnapshot();
+        CdNumberSnapshot snapshot = ReadCdNumberSnapshot();
         database.known = true;
-        database.length = inspection.length;
-        database.cdNumbers = inspection.cdNumbers;
+        database.length = snapshot.length;
+        database.cdNumbers = std::move(snapshot.cdNumbers);
     } catch (const RunEnded& ended) {
         Line("  cannot be read: " + ErrorText(ended.errorNumber));
         end.At(ended.errorNumber, "reading FAREA.DAT" + std::string(BeforePurge));
@@ -275,6 +266,7 @@ Database CheckDatabase(const SiteConfig& site, bool runGoesOn, RunEnd& end) {
                 " after them, which is not read";
     }
     Line(size);
+    if (database.cdNumbers.empty()) Warn(NoRecordWords(path, database.length));
     return database;
 }
 
@@ -561,12 +553,13 @@ int RunSiteCheck() {
         Line("romlist.cfg: " + ErrorText(ended.errorNumber));
         end.At(ended.errorNumber, "reading romlist.cfg, touching nothing");
     }
-    WarnOfConfigBytes(ConfigBytes());
+    WarnOfConfigBytes(SiteConfigStart());
     if (end.status == 0) {
         Line("romlist.cfg line 1: " + Quoted(lines.line1));
         Line("romlist.cfg line 2: " + Quoted(lines.line2));
         Line("romlist.cfg line 3: " + Quoted(lines.line3));
         const SiteConfig site = SiteConfigOf(lines);
+        WarnOfNames(lines, site);
         const bool valid = CheckCount(lines, site, end);
         const Database database = CheckDatabase(site, valid, end);
         const CdGroups groups = GroupByCd(database.cdNumbers, valid ? site.CdCount : 0);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "dos/text.h"
 
@@ -19,7 +21,9 @@ constexpr int MaxCdCount = 9999;
 
 // Reads romlist.cfg from the current directory. A missing file (53), data
 // that ends before line 3 has begun (62), a line that is too long (15) or
-// any other refusal of the open end the run through the error stop. A CD
+// any other refusal of the open end the run through the error stop, whose
+// words tell the likely mistake: the wrong directory, an empty file, line
+// ends of LF alone, a directory of that name. A CD
 // count that does not round into -32768..32767 leaves CdCount 0.
 // A file that begins with the UTF-8 byte order mark (a Windows editor's
 // "UTF-8 with BOM") is UTF-8: the mark is skipped, and each line whose
@@ -38,3 +42,12 @@ struct SiteConfigLines {
 };
 SiteConfigLines ReadSiteConfigLines();
 SiteConfig SiteConfigOf(const SiteConfigLines& lines);
+
+// The first bytes of romlist.cfg as they are (up to 4096), for what its
+// lines as read do not show: its line ends, a byte order mark. Empty when
+// it cannot be read.
+std::string SiteConfigStart();
+
+// True when a line of these bytes up to the end of line 3 ends in LF alone,
+// which a run, like DOS, does not take as a line end.
+bool HasLfOnlyLineEnds(std::string_view bytes);

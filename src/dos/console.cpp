@@ -112,9 +112,12 @@ void WriteChecked(std::string_view text) {
 bool InLineMode() { return backEnd != nullptr && backEnd->LineMode(); }
 
 // The report of the error stop: plain output on a row of its own.
+// In line mode the report's line is ended at once, so that its words on
+// standard error, which may go to the same log, start a line of their own.
 void ShowReport(std::string_view report) {
     EndConsoleLine();
     ShowConsoleBytes(report);
+    if (InLineMode()) EndConsoleLine();
 }
 
 constexpr EndConsole ConsoleForEnds{ShowReport, Flush, InLineMode};

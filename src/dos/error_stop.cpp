@@ -2,6 +2,7 @@
 #include "dos/error_stop.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/code_position.h"
@@ -15,6 +16,7 @@ namespace {
 
 int pendingArithmeticError = 0;
 const EndConsole* endConsole = nullptr;
+const StopCure* innermostCure = nullptr;
 
 void WriteToStandardError(std::string_view line) {
     std::string text(line);
@@ -52,17 +54,34 @@ void ErrorStop(int errorNumber, std::string_view name, std::source_location wher
 
     std::string words = "error " + std::to_string(errorNumber) + ": ";
     words += ErrorWords(errorNumber);
+    std::string cure;
     if (!name.empty()) {
         // The name's bytes as the console draws them, never raw.
         words += ": ";
         words += Cp437Readable(name);
-        if (const std::string cure = CureWords(errorNumber, name); !cure.empty()) words += " (" + cure + ")";
+        cure = CureWords(errorNumber, name);
     }
+    if (const std::string known = StopCureWords(errorNumber); !known.empty()) {
+        cure += (cure.empty() ? "" : "; ") + known;
+    }
+    if (!cure.empty()) words += " (" + cure + ")";
     ExplainInWords(words);
 
     CloseAllFiles();
     FlushConsole();
     throw RunEnded{errorNumber, errorNumber, position};
+}
+
+StopCure::StopCure(std::function<std::string(int errorNumber)> cure)
+    : cure_(std::move(cure)), outer_(innermostCure) {
+    innermostCure = this;
+}
+
+StopCure::~StopCure() { innermostCure = outer_; }
+
+std::string StopCureWords(int errorNumber) {
+    if (innermostCure == nullptr || !innermostCure->cure_) return {};
+    return innermostCure->cure_(errorNumber);
 }
 
 void InvalidConfigEnd(std::string_view reason) {

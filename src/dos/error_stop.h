@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 // Exit statuses of the process.
@@ -26,13 +28,34 @@ struct RunEnded {
 // Closes every open file and ends the run with the given exit status.
 [[noreturn]] void NormalEnd(int exitStatus = ExitNormal);
 
-// Writes the error report at the console cursor ("Error N at pgm-ctr: P"),
-// explains it in words (ExplainInWords) naming `name` when it is not empty
-// (its bytes as code page 437 glyphs in UTF-8) and the cure where one is
-// known, then ends as NormalEnd does with the error number as status.
+// Writes the error report at the console cursor ("Error N at pgm-ctr: P")
+// and, in line mode, ends its line; explains it in words (ExplainInWords)
+// naming `name` when it is not empty (its bytes as code page 437 glyphs in
+// UTF-8) and the cure where one is known (CureWords, then the innermost
+// StopCure's), then ends as NormalEnd does with the error number as status.
 // A pending arithmetic error replaces errorNumber.
 [[noreturn]] void ErrorStop(int errorNumber, std::string_view name = {},
                             std::source_location where = std::source_location::current());
+
+// What the step under way knows of the mistakes behind its error stops, such
+// as the line of romlist.cfg that named the file: while a StopCure lives, the
+// explanation of an error stop adds what `cure` gives for the error number
+// (nothing when it gives nothing). The innermost one is asked.
+class StopCure {
+public:
+    explicit StopCure(std::function<std::string(int errorNumber)> cure);
+    ~StopCure();
+    StopCure(const StopCure&) = delete;
+    StopCure& operator=(const StopCure&) = delete;
+
+private:
+    std::function<std::string(int)> cure_;
+    const StopCure* outer_;
+    friend std::string StopCureWords(int errorNumber);
+};
+
+// The words the innermost StopCure gives for errorNumber; empty with none.
+std::string StopCureWords(int errorNumber);
 
 // The invalid-configuration end: `reason` explained in words, then
 // NormalEnd with ExitInvalidConfig.

@@ -2,6 +2,7 @@
 #include "dos/error_words.h"
 
 #include "dos/dos_names.h"
+#include "host/error_numbers.h"
 #include "host/names.h"
 
 std::string_view ErrorWords(int errorNumber) {
@@ -30,5 +31,13 @@ std::string_view ErrorWords(int errorNumber) {
 }
 
 std::string CureWords(int errorNumber, std::string_view dosName) {
-    return HostCureFor(ParseDosName(dosName), errorNumber);
+    const DosName parts = ParseDosName(dosName);
+    std::string cure = HostCureFor(parts, errorNumber);
+    if (cure.empty() && errorNumber == ErrFileNotFound && parts.error == ErrNone) {
+        // Where it was looked for, whole: a relative name from the current
+        // directory.
+        const HostName host = HostNameOf(parts);
+        if (host.error == ErrNone) cure = "there is none at " + HostFullPathForReading(host);
+    }
+    return cure;
 }

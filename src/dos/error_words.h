@@ -10,5 +10,6 @@
 std::string_view ErrorWords(int errorNumber);
 
 // The cure for a refusal `errorNumber` of the DOS name `dosName`, in words,
-// or empty when there is none to tell (host/names.h, HostCureFor).
+// or empty when there is none to tell (host/names.h, HostCureFor); a file
+// not found names the whole host path it was looked for at.
 std::string CureWords(int errorNumber, std::string_view dosName);

@@ -26,6 +26,7 @@ KeptDosName keptDosName;
 HostName keptHostName;
 
 int readsBeforeEnd = -1;   // the read fault: -1 off
+void (*readHook)() = nullptr;
 std::int64_t writeRoom = -1;   // the write fault: -1 off
 std::size_t largestWrite = SIZE_MAX;   // with it on, the largest write it takes
 
@@ -55,6 +56,7 @@ void CutAtPosition(OpenFile& file) {
 
 // True when the read fault makes this read come back empty.
 bool ReadEndsHere() {
+    if (readHook != nullptr) readHook();
     if (readsBeforeEnd < 0) return false;
     if (readsBeforeEnd == 0) return true;
     --readsBeforeEnd;
@@ -189,6 +191,8 @@ void CutAndCloseFile(FileHandle handle) {
 void CloseAllFiles() { openFiles.clear(); }
 
 void SetReadEndFault(int goodReads) { readsBeforeEnd = goodReads < 0 ? -1 : goodReads; }
+
+void SetReadHook(void (*hook)()) { readHook = hook; }
 
 void SetWriteRoomFault(std::int64_t bytes, std::size_t largest) {
     writeRoom = bytes < 0 ? -1 : bytes;

@@ -17,3 +17,8 @@ void SetReadEndFault(int goodReads);
 // so is a write of more than `largest` bytes, as a file system that refuses
 // a large write while smaller ones still fit. -1 turns the fault off.
 void SetWriteRoomFault(std::int64_t bytes, std::size_t largest = SIZE_MAX);
+
+// Called before every read of a handle (ReadHandle or ReadHandleAt) while
+// set, so that a test may look at the files while they are open; nullptr
+// turns it off.
+void SetReadHook(void (*hook)());

@@ -30,7 +30,6 @@ FileAreaRecord recordBuffer;
 FileHandle storeHandle = 0;
 bool storeOpen = false;
 Text storeBaseDir;
-bool storeCreated = false;   // an open of this process made FAREA.DAT
 
 // The path for the error report in words; plain concatenation, so that
 // reporting can never fail on its own.
@@ -51,7 +50,6 @@ FileHandle OpenDatabaseFile(const Text& path) {
     if (opened.error == ErrFileNotFound) {
         const int created = CreateEmptyFile(path);
         if (created != 0) ErrorStop(created, path);
-        storeCreated = true;
         opened = OpenExistingFile(path, FileAccess::ReadWrite);
     }
     if (opened.error != 0) opened = OpenExistingFile(path, FileAccess::Write);
@@ -206,13 +204,10 @@ std::vector<std::int16_t> ReadCdNumbers(RecordNumber count) {
 
 }  // namespace
 
-std::vector<std::int16_t> ReadCdNumberSnapshot() {
-    OpenStore();
-    const StoreCloser closer;
-    return ReadCdNumbers(RecordCount());
-}
-
-StoreInspection InspectCdNumberSnapshot() {
+CdNumberSnapshot ReadCdNumberSnapshot() {
+    // Reading only: a handle that may write would keep the database program
+    // from opening FAREA.DAT without write sharing while the run holds it,
+    // and its close tells watchers of the file that it was written.
     const Text path = StorePath();
     const OpenOutcome opened = OpenExistingFile(path, FileAccess::Read);
     if (opened.error != 0) ErrorStop(opened.error, path);
@@ -221,13 +216,11 @@ StoreInspection InspectCdNumberSnapshot() {
     const StoreCloser closer;
     const LengthOutcome length = FileLength(storeHandle);
     if (length.error != 0) ErrorStop(length.error, NameForReport());
-    StoreInspection inspection;
-    inspection.length = length.length;
-    inspection.cdNumbers = ReadCdNumbers(RecordCount());
-    return inspection;
+    CdNumberSnapshot snapshot;
+    snapshot.length = length.length;
+    snapshot.cdNumbers = ReadCdNumbers(RecordCount());
+    return snapshot;
 }
-
-bool StoreCreatedDatabase() { return storeCreated; }
 
 const FileAreaRecord& RecordBuffer() { return recordBuffer; }
 
@@ -235,7 +228,6 @@ void ResetStoreForTests() {
     CloseStore();
     recordBuffer.bytes.fill(0);
     storeBaseDir.clear();
-    storeCreated = false;
 }
 
 Text GetShortText() { return ReadTextField(recordBuffer, ShortTextField); }

@@ -33,22 +33,16 @@ void OpenWriteAndClose(RecordNumber n);
 void BlankAndWrite(RecordNumber n);
 bool StoreIsOpen();
 
-// The run's one read of the database: opens the store, counts its whole
-// records, reads the CdNumber of each (element i is record i + 1) and closes
-// the store again. Record bytes other than CdNumber are never held.
-std::vector<std::int16_t> ReadCdNumberSnapshot();
-
-// True once an open of this process found no FAREA.DAT and created it empty.
-bool StoreCreatedDatabase();
-
-// The same snapshot for a look that changes nothing: FAREA.DAT is opened for
-// reading only and never created (a missing file is the error stop's 53),
-// and its length in bytes comes too.
-struct StoreInspection {
+// The run's one read of the database, and the site check's: FAREA.DAT
+// opened for reading only and never created (a missing file is the error
+// stop's 53), its length in bytes, and the CdNumber of each whole record
+// (element i is record i + 1); the store is closed again. Record bytes other
+// than CdNumber are never held.
+struct CdNumberSnapshot {
     std::int64_t length = 0;
     std::vector<std::int16_t> cdNumbers;
 };
-StoreInspection InspectCdNumberSnapshot();
+CdNumberSnapshot ReadCdNumberSnapshot();
 
 // The record buffer, for tests and for programs that move whole records.
 const FileAreaRecord& RecordBuffer();

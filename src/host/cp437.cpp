@@ -142,6 +142,20 @@ std::optional<std::string> Cp437FromUtf8(std::string_view utf8) {
     return bytes;
 }
 
+bool IsUtf8BeyondAscii(std::string_view bytes) {
+    bool beyond = false;
+    while (!bytes.empty()) {
+        std::size_t length = 1;
+        if (static_cast<unsigned char>(bytes[0]) >= 0x80) {
+            length = ShowableUtf8Length(bytes);
+            if (length == 0) return false;
+            beyond = true;
+        }
+        bytes.remove_prefix(length);
+    }
+    return beyond;
+}
+
 std::string Utf8Readable(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());

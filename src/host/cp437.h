@@ -23,6 +23,11 @@ std::string Cp437Readable(std::string_view bytes);
 // holds a character without such a byte, or is not UTF-8.
 std::optional<std::string> Cp437FromUtf8(std::string_view utf8);
 
+// True when the bytes are valid UTF-8 with at least one character beyond
+// ASCII: text a UTF-8 editor may have saved, though it reads as code page
+// 437 too.
+bool IsUtf8BeyondAscii(std::string_view bytes);
+
 // A host name that is UTF-8 as far as it is valid: its characters kept,
 // every other byte (and every control character) as its glyph.
 std::string Utf8Readable(std::string_view bytes);

@@ -100,6 +100,9 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
 // and every other byte as its code page 437 glyph).
 std::string HostPathForReading(const HostName& name);
 std::string HostEntryForReading(std::string_view entryName);
+// The same host path whole, from the root, for a message that tells where
+// a file was looked for: a relative one after the current directory.
+std::string HostFullPathForReading(const HostName& name);
 
 // For the explanation of a refusal `error` of a name with these parts, the
 // cure in words (UTF-8), or empty when there is none to tell: a drive

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "support/run_program.h"
 #include "support/site_fixture.h"
@@ -83,27 +84,125 @@ TEST(Run, AListWrittenAfterThePurgeOutlivesTheRemovalOfLaterEmptyLists) {
     EXPECT_EQ(site.ReadFile("LISTS/cd11.lst"), "2\r\n");
 }
 
-TEST(Run, EmptyOrMissingDatabaseLeavesNoListAndCreatesTheFile) {
-    for (bool missing : {true, false}) {
-        SCOPED_TRACE(missing ? "missing FAREA.DAT" : "empty FAREA.DAT");
+// The whole host path of a name under the site, as a message gives it.
+std::string HostPathIn(const TestSite& site, const std::string& relative) {
+    return (site.Root() / std::filesystem::path(relative).make_preferred()).string();
+}
+
+// A missing FAREA.DAT stops the run before the purge and is not created; one
+// without a whole record runs, and says why no CD has a list.
+TEST(Run, MissingDatabaseStopsTheRunAndEmptyOneIsTold) {
+    struct Case {
+        const char* what;
+        const char* database;   // FAREA.DAT's bytes; nullptr for none
+        int status;
+        std::string words;      // standard error without "romlist: " and the line end
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 53,
+         "error 53: file not found: BASE\\MWORK\\FAREA.DAT (there is none at <BASE/MWORK/FAREA.DAT>; copy the "
+         "site's FAREA.DAT there, or correct the base directory on line 1 of romlist.cfg)"},
+        {"empty", "", 0, "BASE\\MWORK\\FAREA.DAT holds no record (it is empty), so no CD has a list"},
+        {"shorter than a record", "partial", 0,
+         "BASE\\MWORK\\FAREA.DAT holds no record (its 7 bytes are less than one record of 4096), so no CD has a list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TestSite site;
         site.WriteConfig("BASE", "LISTS", "2");
-        if (missing) site.MakeDir("BASE/MWORK");
-        else site.WriteDatabase({});
-        site.MakeDir("LISTS");
+        site.MakeDir("BASE/MWORK");
+        if (c.database != nullptr) site.WriteFile("BASE/MWORK/FAREA.DAT", c.database);
+        site.WriteFile("LISTS/cd1.lst", "old\r\n");
 
         ProgramResult r = RunIn(site);
-        EXPECT_EQ(r.exitStatus, 0);
-        EXPECT_EQ(r.out, NormalRunOutput(2));
-        // A database the run had to create is told, in one line.
-        EXPECT_EQ(r.err, missing ? "romlist: BASE\\MWORK\\FAREA.DAT did not exist and was created empty, so no CD "
-                                   "has a list; check the base directory on line 1 of romlist.cfg" +
-                                       std::string(LineEnd)
-                                 : "");
-        EXPECT_TRUE(site.List("LISTS").empty());
-        EXPECT_TRUE(site.Exists("BASE/MWORK/FAREA.DAT"));
-        EXPECT_EQ(site.ReadFile("BASE/MWORK/FAREA.DAT"), "");
+        EXPECT_EQ(r.exitStatus, c.status);
+        std::string words = c.words;
+        if (const std::size_t at = words.find("<BASE/MWORK/FAREA.DAT>"); at != std::string::npos) {
+            words.replace(at, 22, HostPathIn(site, "BASE/MWORK/FAREA.DAT"));
+        }
+        EXPECT_EQ(r.err, "romlist: " + words + LineEnd);
+        if (c.database == nullptr) {
+            EXPECT_TRUE(EndsWithReport(r.out, 53));
+            EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd1.lst"}));
+            EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
+            EXPECT_TRUE(site.List("BASE/MWORK").empty());
+        } else {
+            EXPECT_EQ(r.out, NormalRunOutput(2));
+            EXPECT_TRUE(site.List("LISTS").empty());
+            EXPECT_EQ(site.ReadFile("BASE/MWORK/FAREA.DAT"), c.database);
+        }
     }
+}
+
+// The words of a stop tell the likely mistake and its cure.
+TEST(Run, TheWordsOfAStopTellTheMistake) {
+    const std::string threeLines =
+        "it needs three lines, each ended by CR LF: the base directory, the list directory and the number of CDs)";
+    struct Case {
+        const char* what;
+        const char* config;   // romlist.cfg's bytes; nullptr for none, "/" for a directory
+        int status;
+        std::string words;    // standard error without "romlist: " and the line end
+        bool beforePurge = true;   // the old lists are kept
+    };
+    const Case cases[] = {
+        {"no romlist.cfg", nullptr, 53,
+         "error 53: file not found: romlist.cfg (there is none at <romlist.cfg>; start romlist in the site "
+         "directory, the one that holds romlist.cfg)"},
+        {"an empty romlist.cfg", "", 62, "error 62: input past end: romlist.cfg (romlist.cfg is empty; " + threeLines},
+        {"two lines", "BASE\r\nLISTS\r\n", 62,
+         "error 62: input past end: romlist.cfg (romlist.cfg ends before line 3; " + threeLines},
+        {"LF line ends", "BASE\nLISTS\n2\n", 62,
+         "error 62: input past end: romlist.cfg (its lines end in LF alone, and a line ends only at CR, as on DOS: "
+         "save romlist.cfg with CR LF line ends)"},
+        {"romlist.cfg a directory", "/", 75,
+         "error 75: access denied: romlist.cfg (romlist.cfg here is a directory, not the site's file)"},
+        {"a space after the base directory", "BASE \r\nLISTS\r\n2\r\n", 76,
+         "error 76: path not found: BASE \\MWORK\\FAREA.DAT (line 1 of romlist.cfg ends in a space, after \"BASE\", "
+         "which is part of the name: remove it)"},
+        {"two spaces after the list directory", "BASE\r\nLISTS  \r\n2\r\n", 76,
+         "error 76: path not found: LISTS  \\cd1.lst (line 2 of romlist.cfg ends in 2 spaces, after \"LISTS\", which "
+         "is part of the name: remove it)",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSite site;
+        if (c.config == nullptr) {
+        } else if (std::string(c.config) == "/") {
+            site.MakeDir("romlist.cfg");
+        } else {
+            site.WriteConfigBytes(c.config);
+        }
+        site.WriteDatabase({1, 2});
+        site.WriteFile("LISTS/cd1.lst", "old\r\n");
+
+        ProgramResult r = RunIn(site);
+        EXPECT_EQ(r.exitStatus, c.status);
+        std::string words = c.words;
+        if (const std::size_t at = words.find("<romlist.cfg>"); at != std::string::npos) {
+            words.replace(at, 13, HostPathIn(site, "romlist.cfg"));
+        }
+        EXPECT_EQ(r.err, "romlist: " + words + LineEnd);
+        if (c.beforePurge) {
+            EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
+        }
+    }
+}
+
+// With standard output and error in one log, the report has its own line
+// and the words follow on the next.
+TEST(Run, InOneLogTheReportAndItsWordsAreTwoLines) {
+    TestSite site;
+    site.WriteConfig("Q:\\BASE", "LISTS", "2");
+    ProgramRun run;
+    run.environment = {{"DOS_DRIVE_Q", ""}};
+    run.sharedLog = true;
+    const ProgramResult r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 68);
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(LineEnd + std::string("Error 68 at pgm-ctr: [1-9][0-9]*") + LineEnd +
+                                                    "romlist: error 68: drive not available: Q:")))
+        << r.out;
 }
 
 // romlist.cfg saved as "UTF-8 with BOM": the mark is no part of the base
@@ -237,7 +336,7 @@ TEST(Run, ErrorReportsAndWhereTheRunStops) {
         SCOPED_TRACE(c.what);
         TestSite site;
         if (c.config != "-") site.WriteConfigBytes(c.config);
-        if (c.makeMwork) site.MakeDir("BASE/MWORK");
+        if (c.makeMwork) site.WriteDatabase({1});
         if (c.makeLists) site.WriteFile("LISTS/cd1.lst", "old\r\n");
         site.WriteFile("LISTS_OLD/keep", "");
 
@@ -284,8 +383,16 @@ TEST(Run, HelpAndVersionTouchNoFile) {
     const std::string usage = RunIn(site, help).out;
     EXPECT_EQ(usage.rfind("Usage: romlist", 0), 0u) << usage;
     EXPECT_NE(usage.find("DOS_DRIVE_"), std::string::npos);
-    const std::string readMore = "File formats, error numbers and examples: see " + std::string(Documentation) + LineEnd;
+    const std::string readMore =
+        "File formats, error numbers and examples: see" + std::string(LineEnd) + Documentation + LineEnd;
     EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), readMore.size())), readMore) << usage;
+    // Every line fits a terminal of 80 columns: characters, not bytes.
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto columns = std::count_if(line.begin(), line.end(), [](char b) { return (b & 0xC0) != 0x80; });
+        EXPECT_LE(columns, 80) << line;
+    }
     ProgramRun version;
     version.arguments = {"--version"};
     const std::string versionLine = RunIn(site, version).out;
@@ -308,18 +415,21 @@ TEST(Run, HelpAndVersionTouchNoFile) {
     }
 }
 
-// Arguments a run does not know are named in one warning line; the run then
-// goes on exactly as without them.
-TEST(Run, OtherArgumentsAreNamedAndTheRunGoesOn) {
+// An argument that is no option ends the program at once with status 2,
+// naming it and the option it most likely meant: nothing is read, locked,
+// purged or written.
+TEST(Run, AnUnknownArgumentDoesNothing) {
     struct Case {
         std::vector<std::string> arguments;
-        const char* named;   // as the warning names them
+        const char* named;
+        const char* meant;
     };
     const Case cases[] = {
-        {{"--hlep"}, "the argument --hlep is"},
-        {{"-x"}, "the argument -x is"},
-        {{"--config", "x.cfg"}, "the arguments --config x.cfg are"},
-        {{"/C", "--help"}, "the arguments /C --help are"},   // only the first decides
+        {{"--chek"}, "--chek", "--check"},        {{"check"}, "check", "--check"},
+        {{"-c"}, "-c", "--check"},                {{"--Check"}, "--Check", "--check"},
+        {{"--hlep"}, "--hlep", "--help"},         {{"/h"}, "/h", "--help"},
+        {{"-v"}, "-v", "--version"},              {{"--verison"}, "--verison", "--version"},
+        {{"--check", "--hepl"}, "--hepl", "--help"},   // any argument counts, not only the first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
@@ -330,13 +440,30 @@ TEST(Run, OtherArgumentsAreNamedAndTheRunGoesOn) {
         ProgramRun run;
         run.arguments = c.arguments;
         ProgramResult r = RunIn(site, run);
-        EXPECT_EQ(r.exitStatus, 0);
-        EXPECT_EQ(r.out, NormalRunOutput(3));
-        EXPECT_EQ(r.err, "romlist: " + std::string(c.named) +
-                             " ignored and the run goes on; the options are --check, --help and --version (see " +
-                             Documentation + ")" + LineEnd);
-        EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd2.lst", "cd3.lst"}));
+        EXPECT_EQ(r.exitStatus, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "romlist: unknown argument " + std::string(c.named) + " (did you mean " + c.meant +
+                             "?); nothing was done" + LineEnd + "Usage: romlist [--check | --help | --version]" +
+                             LineEnd);
+        EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd1.lst"}));
+        EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
     }
+}
+
+// romlist.cfg saved as UTF-8 without the mark (as Notepad saves it): a name
+// not found in code page 437 is found as the UTF-8 text it also is.
+TEST(Run, AConfigInUtf8WithoutTheMarkFindsItsDirectory) {
+    TestSite site;
+    site.WriteConfigBytes("BASE\r\nLIST\xc3\x9c\r\n3\r\n");
+    site.WriteDatabase({0, 2, 2, 3, 7});
+    const std::filesystem::path lists = site.Root() / std::filesystem::path(u8"LIST\u00dc");
+    std::filesystem::create_directory(lists);
+
+    ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(std::filesystem::exists(lists / "cd2.lst"));
+    EXPECT_TRUE(std::filesystem::exists(lists / "cd3.lst"));
 }
 
 }  // namespace

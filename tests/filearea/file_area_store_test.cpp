@@ -448,38 +448,26 @@ TEST_F(FileAreaStore, GetCdNumberAfterCloseKeepsTheLastRead) {
     EXPECT_EQ(Bytes(RecordBuffer()), PatternRecord(8, 2));
 }
 
-TEST_F(FileAreaStore, SnapshotReadsEveryWholeRecordsCdNumber) {
+// The snapshot reads every whole record's CdNumber and the file's length,
+// leaves the record buffer as it was, and never makes a missing file.
+TEST_F(FileAreaStore, SnapshotReadsEveryWholeRecordsCdNumberAndCreatesNothing) {
     LoadPatternBuffer(77);
-    WriteDatabase(PatternRecord(3) + PatternRecord(-1, 2) + PatternRecord(9999, 3) + "tail");
+    const std::string bytes = PatternRecord(3) + PatternRecord(-1, 2) + PatternRecord(9999, 3) + "tail";
+    WriteDatabase(bytes);
     const std::string buffer = Bytes(RecordBuffer());
 
-    EXPECT_EQ(ReadCdNumberSnapshot(), (std::vector<std::int16_t>{3, -1, 9999}));
+    const CdNumberSnapshot snapshot = ReadCdNumberSnapshot();
+    EXPECT_EQ(snapshot.cdNumbers, (std::vector<std::int16_t>{3, -1, 9999}));
+    EXPECT_EQ(snapshot.length, static_cast<std::int64_t>(bytes.size()));
     EXPECT_FALSE(StoreIsOpen());
     EXPECT_FALSE(IsOpenHandle(1));
     EXPECT_EQ(Bytes(RecordBuffer()), buffer);
 
     ASSERT_TRUE(std::filesystem::remove(DatabasePath()));
     HostForgetNames();
-    EXPECT_TRUE(ReadCdNumberSnapshot().empty());
-    EXPECT_EQ(DatabaseBytes(), "");
-}
-
-// The inspection reads what the snapshot reads, and its length, but a
-// missing file stays missing.
-TEST_F(FileAreaStore, InspectionReadsTheSnapshotAndCreatesNothing) {
-    const std::string bytes = PatternRecord(3) + PatternRecord(-1, 2) + "tail";
-    WriteDatabase(bytes);
-    const StoreInspection inspection = InspectCdNumberSnapshot();
-    EXPECT_EQ(inspection.length, static_cast<std::int64_t>(bytes.size()));
-    EXPECT_EQ(inspection.cdNumbers, (std::vector<std::int16_t>{3, -1}));
+    ExpectStoreError([] { ReadCdNumberSnapshot(); }, 53);
     EXPECT_FALSE(StoreIsOpen());
-    EXPECT_FALSE(IsOpenHandle(1));
-
-    ASSERT_EQ(::unlink(DatabasePath().c_str()), 0);
-    HostForgetNames();
-    ExpectStoreError([] { InspectCdNumberSnapshot(); }, 53);
-    EXPECT_FALSE(StoreIsOpen());
-    EXPECT_EQ(::access(DatabasePath().c_str(), F_OK), -1);
+    EXPECT_FALSE(std::filesystem::exists(DatabasePath()));
 }
 
 // FAREA.DAT shrinks between the count and the read: 130 records of CD 1,
@@ -492,7 +480,7 @@ TEST_F(FileAreaStore, SnapshotOfAFileThatEndsDuringTheReadIsZeroFilled) {
     WriteDatabase(bytes);
 
     SetReadEndFault(1);
-    const std::vector<std::int16_t> snapshot = ReadCdNumberSnapshot();
+    const std::vector<std::int16_t> snapshot = ReadCdNumberSnapshot().cdNumbers;
     SetReadEndFault(-1);
 
     std::vector<std::int16_t> expected(130, 0);
@@ -537,7 +525,7 @@ TEST_F(FileAreaStore, SparseDatabaseBeyond65536Records) {
 
     std::vector<std::int16_t> expected(Records, 0);
     for (const auto& m : marks) expected[static_cast<std::size_t>(m.record - 1)] = m.cd;
-    EXPECT_EQ(ReadCdNumberSnapshot(), expected);
+    EXPECT_EQ(ReadCdNumberSnapshot().cdNumbers, expected);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ std::optional<ExpectedRun> ModelRun(const FuzzSite& input, const std::string& ro
         return m.run;
     }
 
-    // The database: read whole, or created empty where it is missing.
+    // The database: read whole; a missing one stops the run, never created.
     std::vector<std::int16_t> cdNumbers;
     const std::string databaseName = baseDir + "\\MWORK\\FAREA.DAT";
     if (databaseName.size() > MaxTextLength) return m.Stop(ErrStringTooLong);
@@ -114,8 +114,7 @@ std::optional<ExpectedRun> ModelRun(const FuzzSite& input, const std::string& ro
     if (!databaseAt) return std::nullopt;
     const auto file = m.run.tree.find(*databaseAt);
     if (file == m.run.tree.end()) {
-        if (!m.IsDirectory(ParentOf(*databaseAt))) return m.Stop(ErrPathNotFound);
-        m.run.tree[*databaseAt] = "";
+        return m.Stop(m.IsDirectory(ParentOf(*databaseAt)) ? ErrFileNotFound : ErrPathNotFound);
     } else if (file->second == "/") {
         return m.Stop(ErrAccessDenied);
     } else {

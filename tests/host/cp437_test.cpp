@@ -96,6 +96,22 @@ TEST(Cp437Test, Utf8TextsBackToTheirBytes) {
     }
 }
 
+// Text a UTF-8 editor may have saved: valid UTF-8 with a character beyond
+// ASCII. Plain ASCII, code page 437 bytes and broken or overlong sequences
+// are not.
+TEST(Cp437Test, Utf8BeyondAscii) {
+    const struct {
+        const char* bytes;
+        bool utf8;
+    } cases[] = {
+        {"C:\\BBS\\M\u00dcSIK", true}, {"\u2502 lists", true},   {"\U0001F600", true},
+        {"C:\\BBS\\LISTS", false},      {"", false},               {"M\x9aSIK", false},
+        {"M\xc3", false},                 {"\xc0\x80", false},       {"\xed\xa0\x80", false},
+        {"\xc3\x9c\x9a", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsUtf8BeyondAscii(c.bytes), c.utf8) << c.bytes;
+}
+
 }  // namespace
 
 // A byte from 80h up is found wherever it stands, in names of any length

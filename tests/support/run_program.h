@@ -16,6 +16,9 @@ struct ProgramRun {
     // Where permissions must bite: as root the run is user 65534's, with a
     // copy of the program that user can reach; otherwise the test's user.
     bool unprivileged = false;
+    // Standard error into the pipe of standard output, as in one log
+    // (">log 2>&1"): all of it comes back in `out`.
+    bool sharedLog = false;
     long fileSizeLimit = -1;         // RLIMIT_FSIZE in bytes, -1 for none
     std::function<void()> inChild;   // runs in the child before exec
     // Runs in the test while the child runs, before its output is read: with

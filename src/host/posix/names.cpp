@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -306,6 +307,18 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
 std::string HostPathForReading(const HostName& name) { return Utf8Readable(name.path); }
 
 std::string HostEntryForReading(std::string_view entryName) { return Utf8Readable(entryName); }
+
+std::string HostFullPathForReading(const HostName& name) {
+    std::string_view path = name.path;
+    if (path.starts_with('/')) return Utf8Readable(path);
+    while (path.starts_with("./")) path.remove_prefix(2);
+    if (path == ".") path = {};
+    std::string current(4096, '\0');
+    if (::getcwd(current.data(), current.size()) == nullptr) return Utf8Readable(name.path);
+    current.resize(std::char_traits<char>::length(current.c_str()));
+    if (!path.empty()) Append(current, path);
+    return Utf8Readable(current);
+}
 
 std::string HostCureFor(const DosName& name, int error) {
     if (name.error != 0 || name.start != DosStart::Drive) return {};

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "host/ascii_case.h"
 #include "host/cp437.h"
 #include "host/cp437_names.h"
@@ -34,6 +36,31 @@ std::wstring FullPathOf(const std::wstring& path) {
         }
         full.resize(n);
     }
+}
+
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(LongPathForm(FullPathOf(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Valid UTF-8 as UTF-16.
+std::wstring WideFromUtf8(std::string_view utf8) {
+    const int size = static_cast<int>(utf8.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), n);
+    return wide;
+}
+
+// `path` with a component added: its code page 437 characters, unless
+// nothing there is so named and its bytes are UTF-8 beyond ASCII (a
+// romlist.cfg saved as UTF-8 without the mark) naming something that is.
+void AppendComponent(std::wstring& path, std::string_view component) {
+    if (!IsSlash(path.back())) path += L'\\';
+    const std::size_t end = path.size();
+    path += WideFromDosBytes(component);
+    if (!IsUtf8BeyondAscii(component) || Exists(path)) return;
+    std::wstring asUtf8 = path.substr(0, end) + WideFromUtf8(component);
+    if (Exists(asUtf8)) path = std::move(asUtf8);
 }
 
 // Where a name starts: the drive's root or its DOS_DRIVE_X directory, the
@@ -111,10 +138,7 @@ std::wstring LongPathForm(const std::wstring& fullPath) {
 
 std::wstring WindowsPathOf(const DosName& name) {
     std::wstring path = StartOf(name);
-    for (const std::string& component : name.components) {
-        if (!IsSlash(path.back())) path += L'\\';
-        path += WideFromDosBytes(component);
-    }
+    for (const std::string& component : name.components) AppendComponent(path, component);
     return LongPathForm(FullPathOf(path));
 }
 
@@ -200,6 +224,9 @@ std::string HostPathForReading(const HostName& name) {
     return utf8;
 }
 
+// A path on Windows is whole already.
+std::string HostFullPathForReading(const HostName& name) { return HostPathForReading(name); }
+
 // Names from a listing are in the program's bytes already.
 std::string HostEntryForReading(std::string_view entryName) { return Cp437AsUtf8(entryName); }
 
@@ -212,8 +239,11 @@ std::string HostCureFor(const DosName& name, int error) {
     if (!name.driveRoot) {
         const wchar_t root[] = {static_cast<wchar_t>(name.drive), L':', L'\\', L'\0'};
         if (error != ErrDriveNotAvailable || ::GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) return {};
+        // The example names a drive other than the missing one.
+        const char example = name.drive == 'C' ? 'D' : 'C';
         return std::string("there is no drive ") + name.drive + ": here; for a site moved from another machine, set " +
-               variable + " to the directory that holds its drive " + name.drive + ":, e.g. " + variable + "=D:\\bbs";
+               variable + " to the directory that holds its drive " + name.drive + ":, e.g. " + variable + "=" +
+               example + ":\\bbs";
     }
     if (error != ErrPathNotFound && error != ErrFileNotFound && error != ErrDriveNotAvailable) return {};
     const DWORD attributes = ::GetFileAttributesW(LongPathForm(FullPathOf(WideFromDosBytes(*name.driveRoot))).c_str());

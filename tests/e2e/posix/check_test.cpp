@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -223,25 +224,42 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          false, 76,
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: \"./BASE/MWORK\" is not a "
           "directory"}},
-        {"FAREA.DAT missing: a run creates it", [](const TestSite& s) { Remove(s, DatabasePath); }, false, 0,
+        {"FAREA.DAT missing: a run stops before the purge", [](const TestSite& s) { Remove(s, DatabasePath); },
+         false, 53,
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: no \"FAREA.DAT\" in "
           "\"./BASE/MWORK\"",
-          "  a run would create it empty: no records", "  lists: none of the 3 CDs would get one",
-          "  records on no CD: 0",
-          "warning: \"BASE\\MWORK\\FAREA.DAT\" does not exist: a run would create it empty, and no CD would get a "
-          "list (copy the site's FAREA.DAT there first)",
-          "compared with the old lists: 0 the same, 0 changed, 0 new, 4 gone",
-          "  gone: CD4.LST cd1.lst cd12.lst cd2.lst", "outcome: a run would go through: exit status 0"}},
-        {"FAREA.DAT missing and MWORK not writable",
+          "  copy the site's FAREA.DAT there, or correct the base directory on line 1 of romlist.cfg", noPurge,
+          "outcome: a run would stop with error 53 (file not found) opening FAREA.DAT, before the purge: every old "
+          "list stays as it is: exit status 53"},
+         {}, {"create", "compared with the old lists"}},
+        {"FAREA.DAT empty: no CD gets a list", [](const TestSite& s) { s.WriteDatabase({}); }, false, 0,
+         {"  0 bytes: 0 records", "  lists: none of the 3 CDs would get one",
+          "warning: BASE\\MWORK\\FAREA.DAT holds no record (it is empty), so no CD has a list",
+          "outcome: a run would go through: exit status 0"}},
+        {"FAREA.DAT shorter than a record", [](const TestSite& s) { s.WriteFile(DatabasePath, std::string(100, 'x')); },
+         false, 0,
+         {"  100 bytes: 0 records and a partial record of 100 bytes after them, which is not read",
+          "warning: BASE\\MWORK\\FAREA.DAT holds no record (its 100 bytes are less than one record of 4096), so no "
+          "CD has a list"}},
+        {"a base directory that ends in a space",
+         [](const TestSite& s) { s.WriteConfig("BASE ", "LISTS", "3"); }, false, 76,
+         {"warning: romlist.cfg line 1 \"BASE \" ends in a space, which a run takes as part of the name",
+          "  line 1 of romlist.cfg ends in a space, after \"BASE\", which is part of the name: remove it"}},
+        {"a list directory that ends in two spaces",
+         [](const TestSite& s) { s.WriteConfig("BASE", "LISTS  ", "3"); }, false, 76,
+         {"warning: romlist.cfg line 2 \"LISTS  \" ends in a space, which a run takes as part of the name"}},
+        {"romlist.cfg in UTF-8 without the mark",
          [](const TestSite& s) {
-             Remove(s, DatabasePath);
-             Chmod(s, "BASE/MWORK", 0555);
+             fs::rename(s.Path("LISTS"), s.Path("L\u00dcSTS"));
+             s.WriteConfig("BASE", "L\u00dcSTS", "3");
          },
-         true, 75,
-         {"  a run would create it empty, but may not: error 75 (access denied)",
-          noPurge,
-          "outcome: a run would stop with error 75 (access denied) creating FAREA.DAT, before the purge: every old "
-          "list stays as it is: exit status 75"}},
+         false, 0,
+         {"romlist.cfg line 2: \"L\u251c\u00a3STS\"",
+          "warning: romlist.cfg line 2 \"L\u251c\u00a3STS\" is UTF-8 without a byte order mark: a run reads it as "
+          "code page 437, and a name not found so as UTF-8, \"L\u00dcSTS\"; save romlist.cfg in code page 437, or "
+          "as UTF-8 with the mark, for one reading",
+          "outcome: a run would go through: exit status 0"},
+         {}, {"line 1 \"BASE\" is UTF-8"}},
         {"FAREA.DAT read-only in a read-only MWORK: read",
          [](const TestSite& s) {
              Chmod(s, DatabasePath, 0444);
@@ -262,15 +280,18 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
           "outcome: a run would stop with error 75 (access denied) opening FAREA.DAT, before the purge: every old "
           "list stays as it is: exit status 75"}},
         {"a drive without DOS_DRIVE_", [](const TestSite& s) { s.WriteConfig("Q:\\BASE", "LISTS", "3"); }, false, 68,
-         {"base directory \"Q:\\BASE\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
-          "database \"Q:\\BASE\\MWORK\\FAREA.DAT\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
+         {"base directory \"Q:\\BASE\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty (set DOS_DRIVE_Q "
+          "to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)",
+          "database \"Q:\\BASE\\MWORK\\FAREA.DAT\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty "
+          "(set DOS_DRIVE_Q to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)",
           noPurge,
           "outcome: a run would stop with error 68 (drive not available) opening FAREA.DAT, before the purge: every "
           "old list stays as it is: exit status 68"},
          {{"DOS_DRIVE_Q", ""}}},
         {"the list directory on a drive without DOS_DRIVE_",
          [](const TestSite& s) { s.WriteConfig("BASE", "Q:\\LISTS", "3"); }, false, 68,
-         {"list directory \"Q:\\LISTS\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty",
+         {"list directory \"Q:\\LISTS\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty (set "
+          "DOS_DRIVE_Q to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)",
           "  purge: would delete no old list",
           "outcome: a run would stop with error 68 (drive not available) at CD 1 (cd1.lst), after the purge: exit "
           "status 68"},
@@ -284,12 +305,12 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
           "outcome: a run would end at the CD count, showing INVALID ROMLIST.CFG FILE!!! and touching nothing: exit "
           "status 1"},
          {}, {"compared with the old lists"}},
-        {"an invalid count with FAREA.DAT missing: nothing said of creating it",
+        {"an invalid count with FAREA.DAT missing: nothing said of it",
          [](const TestSite& s) {
              s.WriteConfig("BASE", "LISTS", "-1");
              Remove(s, DatabasePath);
          },
-         false, 1, {"CD count: -1, invalid: it must be 1 to 9999"}, {}, {"a run would create", "does not exist"}},
+         false, 1, {"CD count: -1, invalid: it must be 1 to 9999"}, {}, {"copy the site's FAREA.DAT"}},
         {"a count of 9999", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", "9999"); }, false, 0,
          {"CD count: 9999", "  lists: 4 of 9999 CDs would get one; the largest is CD 2 with 3 records",
           "outcome: a run would go through: exit status 0"}},
@@ -461,6 +482,81 @@ TEST(Check, IsInTheUsage) {
     const ProgramResult help = RunIn(site, run);
     EXPECT_NE(help.out.find("Usage: romlist [--check | --help | --version]"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("\n--check reads romlist.cfg"), std::string::npos) << help.out;
+}
+
+// The README's example of --check, and its name examples, come from a real
+// run on a site laid out as the text says: DOS_DRIVE_C=/srv/bbs, the site in
+// /srv/bbs/bbs as the copy spelt it, in small letters.
+std::vector<std::string> ReadmeLines() {
+    std::ifstream file(ROMLIST_README);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+// The indented block that begins with `first`, without its indent.
+std::string ReadmeBlock(const std::vector<std::string>& readme, const std::string& first) {
+    std::string block;
+    bool in = false;
+    for (const std::string& line : readme) {
+        if (!in && line == "    " + first) in = true;
+        if (!in) continue;
+        if (!line.starts_with("    ")) break;
+        block += line.substr(4) + "\n";
+    }
+    return block;
+}
+
+TEST(Check, TheReadmeExamplesAreWhatTheProgramSays) {
+    TestSite site;
+    const std::string bbs = "srv/bbs/bbs/";
+    site.WriteFile(bbs + "romlist.cfg", "C:\\BBS\r\nC:\\BBS\\LISTS\r\n12\r\n");
+    site.WriteDatabase({1, 2, 2, 3, 0, 7, 9, 13, 2, 7, 0, 1}, bbs);
+    fs::rename(site.Path(bbs + "MWORK"), site.Path(bbs + "mwork"));
+    fs::rename(site.Path(bbs + "mwork/FAREA.DAT"), site.Path(bbs + "mwork/farea.dat"));
+    site.WriteFile(bbs + "lists/CD1.LST", "1\r\n12\r\n");
+    site.WriteFile(bbs + "lists/CD2.LST", "2\r\n3\r\n4\r\n6\r\n");
+    site.WriteFile(bbs + "lists/CD3.LST", "4\r\n");
+    site.WriteFile(bbs + "lists/CD12.LST", "5\r\n");
+    Chmod(site, bbs + "lists/CD3.LST", 0444);
+    site.GiveToUnprivileged();
+
+    ProgramRun run;
+    run.directory = site.Path(bbs).string();
+    run.unprivileged = true;
+    run.environment = {{"DOS_DRIVE_C", site.Path("srv/bbs").string()}};
+    run.arguments = {"--check"};
+    ProgramResult check = RunRomlist(run);
+    EXPECT_EQ(check.exitStatus, 75) << check.out;
+    std::string out = check.out;
+    for (std::size_t at; (at = out.find(site.Root().string())) != std::string::npos;)
+        out.replace(at, site.Root().string().size(), "");
+
+    const std::vector<std::string> readme = ReadmeLines();
+    ASSERT_FALSE(readme.empty()) << "cannot read " << ROMLIST_README;
+    EXPECT_EQ(ReadmeBlock(readme, "romlist.cfg line 1: \"C:\\BBS\""), out);
+
+    // "C:\BBS\LISTS finds ...": the list directory the check found.
+    const std::string listsLine = "list directory \"C:\\BBS\\LISTS\" -> \"";
+    const std::size_t at = out.find(listsLine);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string found = out.substr(at + listsLine.size(), out.find('"', at + listsLine.size()) - at - listsLine.size());
+    std::string text;
+    for (const std::string& line : readme) text += line.substr(std::min(line.find_first_not_of(' '), line.size())) + " ";
+    EXPECT_NE(text.find("`C:\\BBS\\LISTS` finds `" + found + "`"), std::string::npos) << found;
+
+    // "makes C:\BBS\LISTS the directory ...": the same site in the letters
+    // of the name, where the check finds it.
+    fs::rename(site.Path("srv/bbs/bbs"), site.Path("srv/bbs/BBS"));
+    fs::rename(site.Path("srv/bbs/BBS/lists"), site.Path("srv/bbs/BBS/LISTS"));
+    run.directory = site.Path("srv/bbs/BBS").string();
+    check = RunRomlist(run);
+    const std::string root = site.Root().string();
+    const std::size_t exact = check.out.find(listsLine + root);
+    ASSERT_NE(exact, std::string::npos) << check.out;
+    const std::size_t from = exact + listsLine.size() + root.size();
+    const std::string named = check.out.substr(from, check.out.find('"', from) - from);
+    EXPECT_NE(text.find("makes `C:\\BBS\\LISTS` the directory `" + named + "`"), std::string::npos) << named;
 }
 
 }  // namespace

@@ -227,12 +227,12 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
              Chmod(s, "BASE/MWORK", 0555);
          },
          true, 0, 3, false, Purged(NewLists(StandardCds, 3))},
-        {"FAREA.DAT missing and MWORK not writable",
+        {"FAREA.DAT missing: nothing is created, whether MWORK may be written or not",
          [](const TestSite& s) {
              Remove(s, DatabasePath);
              Chmod(s, "BASE/MWORK", 0555);
          },
-         true, 75, 0, true, UntouchedLists()},
+         true, 53, 0, true, UntouchedLists()},
         {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75, 0, true, UntouchedLists()},
         {"FAREA.DAT write-only", [](const TestSite& s) { Chmod(s, DatabasePath, 0200); }, true, 75, 0, true, UntouchedLists()},
         {"FAREA.DAT is a directory",
@@ -424,7 +424,6 @@ int CheckBreakOutcome(const ProgramResult& r, const std::string& out, const Test
         return run.cdCount;
     }
     EXPECT_EQ(r.exitStatus, 130) << r.err;
-    EXPECT_EQ(r.err, "");
     // A cut progress line is ended by the line end of the end of the process.
     std::string shownText = out;
     if (!shownText.empty() && shownText.back() == '\n' && normal.compare(0, shownText.size(), shownText) != 0)
@@ -434,6 +433,16 @@ int CheckBreakOutcome(const ProgramResult& r, const std::string& out, const Test
     int shown = 0;
     for (std::size_t at = 0; (at = out.find(" \n", at)) != std::string::npos; at += 2) ++shown;
     EXPECT_EQ(lists, Purged(NewLists(run.cds, shown)));
+    // The words name the CD the break came at and the CDs done before it.
+    const std::string count = std::to_string(run.cdCount);
+    const std::string at = std::to_string(shown + 1);
+    const std::string words =
+        shown == run.cdCount ? "after the last CD: every list was written"
+        : shown == 0         ? "at CD 1 of " + count + ": the old lists were purged and no new list was written"
+        : "at CD " + at + " of " + count + ": the old lists were purged; " +
+              (shown == 1 ? "CD 1 is done, its list whole" : "CDs 1 to " + std::to_string(shown) + " are done, each list whole") +
+              ", and " + (shown + 1 == run.cdCount ? "CD " + at + " has none" : "CDs " + at + " to " + count + " have none");
+    EXPECT_EQ(r.err, "romlist: interrupted by Ctrl+C " + words + "\n");
     return shown;
 }
 
@@ -730,6 +739,7 @@ TEST(Faults, BreakRequestWhileWaitingForAnotherRunTouchesNothing) {
     EXPECT_EQ(waitingLine, "romlist: waiting for another run on the list directory LISTS to end\n");
     EXPECT_TRUE(EndedByItself(second));
     EXPECT_EQ(second.exitStatus, 130);
+    EXPECT_EQ(second.err, "romlist: interrupted by Ctrl+C before the purge: no list was changed\n");
     EXPECT_EQ(second.out.size(), 0u);
     EXPECT_EQ(afterTheBreak, whileHeld);
     EXPECT_EQ(r.exitStatus, 0) << r.err;

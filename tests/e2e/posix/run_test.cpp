@@ -98,7 +98,7 @@ TEST(Run, ADosSiteOnUtf8NamesRunsUnchanged) {
 TEST(Run, TheExplanationShowsNamesAsTheirCodePage437Characters) {
     TestSite site;
     site.WriteConfig("BASE", "M\x9aSIK\x01\xb3", "1");
-    site.WriteDatabase({});
+    site.WriteDatabase({1});
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 76);
     EXPECT_EQ(r.err, "romlist: error 76: path not found: M\u00dcSIK\u263a\u2502\\cd1.lst\n");

@@ -57,6 +57,22 @@ bool RowMatches(const std::string& actual, const std::string& expected) {
     return std::regex_match(digits, std::regex("[1-9][0-9]*"));
 }
 
+// "{site}" in an expected row stands for the site's directory: the row is a
+// line of words, wrapped onto rows of `width` once it is known.
+std::vector<std::string> WithSite(const std::vector<std::string>& rows, const std::string& site, int width) {
+    std::vector<std::string> out;
+    for (std::string row : rows) {
+        const std::size_t at = row.find("{site}");
+        if (at == std::string::npos) {
+            out.push_back(row);
+            continue;
+        }
+        row.replace(at, 6, site);
+        for (std::string& part : Wrapped(row, static_cast<std::size_t>(width))) out.push_back(std::move(part));
+    }
+    return out;
+}
+
 std::string Shown(const std::vector<std::string>& rows) {
     std::string text;
     for (std::size_t i = 0; i < rows.size(); ++i) text += std::to_string(i + 1) + "|" + rows[i] + "|\n";
@@ -128,7 +144,11 @@ const PaneCase PaneCases[] = {
       StatusMarker(1)},
      {}},
     {"MissingConfig", 80, 25, nullptr, true,
-     {"", "Error 53 at pgm-ctr: {N}", "romlist: error 53: file not found: romlist.cfg", StatusMarker(53)}, {}},
+     {"", "Error 53 at pgm-ctr: {N}",
+      "romlist: error 53: file not found: romlist.cfg (there is none at {site}/romlist.cfg; start romlist in the "
+      "site directory, the one that holds romlist.cfg)",
+      StatusMarker(53)},
+     {}},
     {"ErrorAfterProgressLine", 80, 25, "2", false,
      {Progress(1), "", "Error 76 at pgm-ctr: {N}", "romlist: error 76: path not found: LISTS\\cd1.lst",
       StatusMarker(76)},
@@ -137,13 +157,10 @@ const PaneCase PaneCases[] = {
     // the prompt below the report; the line in words scrolls it further.
     {"ErrorOnTheBottomRow", 80, 2, "2", false, {"romlist: error 76: path not found: LISTS\\cd1.lst", StatusMarker(76)},
      {Progress(1), "", "Error 76 at pgm-ctr: {N}"}},
-    // An argument a run ignores: the screen of a normal run, then the warning.
-    {"IgnoredArgument", 80, 25, "3", true,
-     Joined({ProgressRows(1, 3), Closing,
-             Wrapped("romlist: the argument --hlep is ignored and the run goes on; the options are --check, "
-                     "--help and --version (see man romlist)",
-                     80),
-             {StatusMarker(0)}}),
+    // An argument that is no option: nothing is drawn, nothing is done.
+    {"UnknownArgument", 80, 25, "3", true,
+     {"romlist: unknown argument --hlep (did you mean --help?); nothing was done",
+      "Usage: romlist [--check | --help | --version]", StatusMarker(2)},
      {}, "--hlep"},
 };
 
@@ -165,7 +182,7 @@ TEST_P(PaneRun, ShowsTheScreenAndLeavesThePromptOnAFreshRow) {
     ASSERT_EQ(static_cast<int>(screen.rows.size()), c.height);
     // The marker row holds the exit status, and " modes changed" when the
     // terminal's modes were not given back.
-    EXPECT_TRUE(ShowsRows(screen.rows, c.rows));
+    EXPECT_TRUE(ShowsRows(screen.rows, WithSite(c.rows, site.Root().string(), c.width)));
     EXPECT_TRUE(ShowsRows(screen.scrolledOff, c.scrolledOff)) << "above the screen";
     EXPECT_EQ(screen.scrolledOff.size(), c.scrolledOff.size());
     ExpectTerminalLeftAsFound(screen);
@@ -243,7 +260,7 @@ TEST(TerminalGlyphs, ControlAndHighBytesShowAsCodePage437Glyphs) {
 
 // ---- Ctrl+C while nobody reads the terminal -------------------------------
 
-TEST(TerminalBreak, CtrlCTypedMidRunEndsItQuietlyAndGivesTheModesBack) {
+TEST(TerminalBreak, CtrlCTypedMidRunEndsItSayingWhatWasKeptAndGivesTheModesBack) {
     constexpr int CdCount = 9999;   // far more output than the terminal holds unread
     TestSite site;
     MakeOneRecordPerCdSite(site, CdCount);   // every CD done leaves its list
@@ -272,15 +289,24 @@ TEST(TerminalBreak, CtrlCTypedMidRunEndsItQuietlyAndGivesTheModesBack) {
     EXPECT_TRUE(site.Exists("LISTS/cd" + std::to_string(done) + ".lst"));
 
     // What the terminal was sent, shown on a terminal of the same size: the
-    // progress lines of the CDs done, every one whole, then the prompt's
-    // row. The break may have come between the message and the number of
-    // the next CD, which then has the message alone and no list.
+    // progress lines of the CDs done, every one whole, then, once the
+    // terminal is given back, what was done and kept, and the prompt's row.
+    // The break may have come between the message and the number of the
+    // next CD, which then has the message alone and no list.
     site.WriteFile("terminal.out", run.out);
     const PaneScreen screen = RunInPane(80, 25, site.Root().string(), {"cat", "terminal.out"});
     ASSERT_TRUE(screen.ok);
-    const bool messageAlone = screen.rows[23] == Message;
-    std::vector<std::string> expected = ProgressRows(done - (messageAlone ? 22 : 23), done);
+    const std::vector<std::string> words =
+        Wrapped("romlist: interrupted by Ctrl+C at CD " + std::to_string(done + 1) + " of " + std::to_string(CdCount) +
+                    ": the old lists were purged; CDs 1 to " + std::to_string(done) +
+                    " are done, each list whole, and CDs " + std::to_string(done + 1) + " to " +
+                    std::to_string(CdCount) + " have none",
+                80);
+    const int rowsLeft = 24 - static_cast<int>(words.size());
+    const bool messageAlone = screen.rows[static_cast<std::size_t>(rowsLeft - 1)] == Message;
+    std::vector<std::string> expected = ProgressRows(done - rowsLeft + (messageAlone ? 2 : 1), done);
     if (messageAlone) expected.push_back(Message);
+    expected.insert(expected.end(), words.begin(), words.end());
     expected.push_back(StatusMarker(0));   // the status of cat
     EXPECT_TRUE(ShowsRows(screen.rows, expected));
     EXPECT_TRUE(screen.plainAttributes);

@@ -150,10 +150,24 @@ ctrl-c)
     # before the one below it, and the marker stands on the row below the
     # last. A break honoured at the number leaves that line's text alone.
     # (The terminal under Wine may echo the key, "^C", where the cursor is.)
+    # Once the window is given back, the words of the break: the CD it came
+    # at and the CDs done, on the rows above the marker.
     marker_row=-1
-    for i in "${!rows[@]}"; do [[ "${rows[i]}" =~ ^(\^C)?\[status\ 130\] ]] && marker_row=$i; done
+    words_row=-1
+    for i in "${!rows[@]}"; do
+        [[ "${rows[i]}" =~ ^(\^C)?\[status\ 130\] ]] && marker_row=$i
+        [[ "${rows[i]}" =~ ^(\^C)?romlist:\ interrupted\ by\ Ctrl\+C ]] && words_row=$i
+    done
     [ "$marker_row" -ge 1 ] || fail "no [status 130] at the start of a row"
-    end=$marker_row
+    [ "$words_row" -ge 1 ] && [ "$words_row" -lt "$marker_row" ] || fail "no words of the break above the marker"
+    words=""
+    for ((i = words_row; i < marker_row; i++)); do words+="${rows[i]%"${rows[i]##*[! ]}"}"; done
+    words=${words#^C}
+    want_words="romlist: interrupted by Ctrl+C at CD $((last + 1)) of 9999: the old lists were purged; CDs 1 to"
+    want_words+=" $last are done, each list whole, and CDs $((last + 1)) to 9999 have none"
+    # Spaces aside: a row that ends in one at the wrap is read trimmed.
+    [ "${words// /}" = "${want_words// /}" ] || fail "the words are '$words', expected '$want_words'"
+    end=$words_row
     [[ "${rows[end - 1]}" =~ ^Processing\ Offline\ CD\ \#\ *$ ]] && end=$((end - 1))
     for ((i = 0; i < end; i++)); do
         want="Processing Offline CD # $((last - end + 1 + i))"

@@ -98,7 +98,7 @@ TEST(WindowsRun, ADriveThatDoesNotExistIs68) {
     EXPECT_EQ(r.err, "romlist: error 68: drive not available: " + drive + ":\\BASE\\MWORK\\FAREA.DAT (there is no drive " +
                          drive + ": here; for a site moved from another machine, set DOS_DRIVE_" + drive +
                          " to the directory that holds its drive " + drive + ":, e.g. DOS_DRIVE_" + drive +
-                         "=D:\\bbs)\r\n");
+                         "=C:\\bbs)\r\n");   // the example is a drive that is there, never the missing one
     EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");   // kept: FAREA.DAT comes before the purge
 
     // The drive given a directory that is not there: the message names it.
@@ -204,7 +204,7 @@ TEST(WindowsRun, HighBytesInANameAreCodePage437) {
 TEST(WindowsRun, TheExplanationShowsNamesAsTheirCodePage437Characters) {
     TestSite site;
     site.WriteConfig("BASE", "M\x9aSIK\x01\xb3", "1");
-    site.WriteDatabase({});
+    site.WriteDatabase({1});
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 64);
     EXPECT_EQ(r.err, "romlist: error 64: bad file name: M\u00dcSIK\u263a\u2502\\cd1.lst\r\n");
@@ -281,6 +281,28 @@ TEST(WindowsRun, CheckTellsWhatARunWouldDo) {
     r = RunIn(site, run);
     EXPECT_EQ(r.exitStatus, 76) << r.out;
     EXPECT_NE(r.out.find("outcome: a run would stop with error 76 (path not found) opening FAREA.DAT"),
+              std::string::npos)
+        << r.out;
+}
+
+// romlist.cfg saved as UTF-8 without the mark: --check shows the line both
+// ways, and the run finds the directory its UTF-8 names.
+TEST(WindowsRun, CheckWarnsOfAConfigInUtf8WithoutTheMark) {
+    TestSite site;
+    site.WriteConfigBytes("BASE\r\nL\xc3\x9cSTS\r\n3\r\n");
+    site.WriteDatabase({0, 2, 2, 3, 7});
+    fs::create_directory(site.Root() / L"L\u00dcSTS");
+    ProgramRun run;
+    run.arguments = {"--check"};
+    const ProgramResult r = RunIn(site, run);
+    EXPECT_EQ(r.exitStatus, 0) << r.out;
+    const std::vector<std::string> lines = Lines(r.out);
+    const std::string warning =
+        "warning: romlist.cfg line 2 \"L\u251c\u00a3STS\" is UTF-8 without a byte order mark: a run reads it as code "
+        "page 437, and a name not found so as UTF-8, \"L\u00dcSTS\"; save romlist.cfg in code page 437, or as UTF-8 "
+        "with the mark, for one reading";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), warning), lines.end()) << r.out;
+    EXPECT_NE(r.out.find("list directory \"L\u251c\u00a3STS\" -> \"" + site.Root().string() + "\\L\u00dcSTS\": exists"),
               std::string::npos)
         << r.out;
 }

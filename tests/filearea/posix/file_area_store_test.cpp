@@ -4,7 +4,9 @@
 // error.
 #include "filearea/file_area_store.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,35 @@ TEST(FileAreaStorePermissions, OpenFallsBackToReadingOnly) {
     // No access at all: the failure of the last attempt ends the run.
     ASSERT_EQ(::chmod(database.c_str(), 0), 0);
     EXPECT_EQ(RunUnprivileged([] { return EndsWithStoreError([] { OpenAndRead(1); }, 75); }), 0);
+    ResetStoreForTests();
+}
+
+// The snapshot opens FAREA.DAT for reading only: the close of a handle that
+// may write is a "written" event to every watcher of the file (a path unit,
+// a backup), though nothing was written.
+TEST(FileAreaStoreWatchers, TheSnapshotTellsNoWatcherOfAWrite) {
+    TestSite site;
+    site.WriteDatabase({3, 4});
+    ResetStoreForTests();
+    CloseAllFiles();
+    HostForgetNames();
+    SetStoreBaseDir(site.Path("BASE").string());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, site.Path("BASE/MWORK/FAREA.DAT").c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE),
+              0);
+
+    EXPECT_EQ(ReadCdNumberSnapshot().cdNumbers, (std::vector<std::int16_t>{3, 4}));
+
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    ::close(watch);
+    ASSERT_GT(got, 0) << "the watch saw no close";
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        EXPECT_EQ(event->mask & IN_CLOSE_WRITE, 0u) << "a handle that may write was closed";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
     ResetStoreForTests();
 }
 

@@ -14,6 +14,7 @@
 
 #include "dos/error_stop.h"
 #include "dos/file_handles.h"
+#include "dos/file_handles_testing.h"
 #include "filearea/file_area_store_testing.h"
 #include "support/site_fixture.h"
 
@@ -75,7 +76,7 @@ TEST_F(StoreSharingTest, ReadAndWrittenWhileAnotherProgramWritesIt) {
     OtherHandle writer(Database(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ASSERT_TRUE(writer.IsOpen());
 
-    EXPECT_EQ(ReadCdNumberSnapshot(), (std::vector<std::int16_t>{5, 6}));
+    EXPECT_EQ(ReadCdNumberSnapshot().cdNumbers, (std::vector<std::int16_t>{5, 6}));
     OpenAndRead(2);
     EXPECT_EQ(GetCdNumber(), 6);
     ASSERT_TRUE(writer.WriteCdNumber(1, 9));   // the other program writes meanwhile
@@ -112,6 +113,25 @@ TEST_F(StoreSharingTest, AHolderThatDeniesEverythingIsASharingViolation) {
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->errorNumber, 70);
     EXPECT_EQ(end->codePosition / 65536u, 1u);
+}
+
+// While the run's snapshot holds FAREA.DAT, the database program may still
+// open it for writing without sharing writing: the snapshot's handle does
+// not write.
+std::filesystem::path heldDatabase;
+bool otherOpenedWhileHeld = false;
+
+TEST_F(StoreSharingTest, TheSnapshotLeavesTheDatabaseProgramItsOwnWriteHandle) {
+    heldDatabase = Database();
+    otherOpenedWhileHeld = false;
+    SetReadHook([] {
+        OtherHandle writer(heldDatabase, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+        otherOpenedWhileHeld = otherOpenedWhileHeld || writer.IsOpen();
+    });
+    const std::vector<std::int16_t> cds = ReadCdNumberSnapshot().cdNumbers;
+    SetReadHook(nullptr);
+    EXPECT_EQ(cds, (std::vector<std::int16_t>{5, 6}));
+    EXPECT_TRUE(otherOpenedWhileHeld);
 }
 
 }  // namespace

@@ -124,6 +124,22 @@ TEST_F(WindowsNamesTest, HighBytesReachTheFileOfThatName) {
     EXPECT_TRUE(scratch_.Exists("CDxx.LST"));
 }
 
+// A component whose bytes are UTF-8 beyond ASCII (romlist.cfg saved as
+// UTF-8 without the mark) names what its code page 437 characters name, and
+// only when nothing is so named, what its UTF-8 text names.
+TEST_F(WindowsNamesTest, AUtf8ComponentNotFoundIsLookedForAsUtf8) {
+    const std::wstring here = L"\\\\?\\" + Here();
+    const DosName utf8Name = ParseDosName("L\xc3\x9cSTS\\cd1.lst");
+    EXPECT_EQ(WindowsPathOf(utf8Name), here + L"\\L\u251c\u00a3STS\\cd1.lst");   // nothing there: as written
+    std::filesystem::create_directory(L"L\u00dcSTS");
+    EXPECT_EQ(WindowsPathOf(utf8Name), here + L"\\L\u00dcSTS\\cd1.lst");
+    std::filesystem::create_directory(L"L\u251c\u00a3STS");
+    EXPECT_EQ(WindowsPathOf(utf8Name), here + L"\\L\u251c\u00a3STS\\cd1.lst");   // code page 437 first
+    // Bytes that are not UTF-8 are never read so.
+    std::filesystem::create_directory(L"M\u00dcSIK");
+    EXPECT_EQ(WindowsPathOf(ParseDosName("M\x9aSIK\\\xc3")), here + L"\\M\u00dcSIK\\\u251c");
+}
+
 // Removes a directory tree given in the long form, deepest first.
 void RemoveLongTree(const std::wstring& directory) {
     WIN32_FIND_DATAW found;

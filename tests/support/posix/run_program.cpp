@@ -51,7 +51,7 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramR
         int devNull = ::open("/dev/null", O_RDONLY);
         ::dup2(devNull, STDIN_FILENO);
         ::dup2(outPipe[1], STDOUT_FILENO);
-        ::dup2(errPipe[1], STDERR_FILENO);
+        ::dup2(run.sharedLog ? outPipe[1] : errPipe[1], STDERR_FILENO);
         if (!run.directory.empty() && ::chdir(run.directory.c_str()) != 0) ::_exit(200);
         for (const auto& [name, value] : run.environment) ::setenv(name.c_str(), value.c_str(), 1);
         if (run.fileSizeLimit >= 0) {

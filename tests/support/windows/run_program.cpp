@@ -110,7 +110,7 @@ ProgramResult RunProgram(const std::string& path, const ProgramRun& run) {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nul;
     startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
+    startup.hStdError = run.sharedLog ? outWrite : errWrite;
     PROCESS_INFORMATION process{};
     const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
                                           CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
