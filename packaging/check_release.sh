@@ -335,6 +335,15 @@ for number in $(sed -n 's/^| \([0-9][0-9, ]*\) |.*/\1/p' README.md | tr ',' ' ')
     grep -Eq "^ +([0-9]+, )*$number(,| |\$)" "$tmp/man.txt" || fail "man page has no entry for $number"
 done
 
+# The cron lines of the README and the man page name the program in full,
+# where the Debian package installs it: cron's PATH is /usr/bin:/bin.
+for text in README.md "$tmp/man.txt"; do
+    line=$(grep -E '^ *30 3 \* \* \* ' "$text") || fail "$text has no cron line"
+    program=$(sed -E 's/.* DOS_DRIVE_C=[^ ]* ([^ ]*) .*/\1/' <<<"$line")
+    [[ "$program" == /* ]] || fail "the cron line of $text names the program without its path: $program"
+    [ -x "$root$program" ] || fail "the cron line of $text names $program, which the package does not install"
+done
+
 step "cmake --install"
 expected_tree="bin
 bin/romlist 755

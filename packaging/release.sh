@@ -64,6 +64,8 @@ fi
 SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null) ||
     fail "$src is not a git checkout: the artifacts' time stamps come from its last commit"
 export SOURCE_DATE_EPOCH
+# The zip keeps local times: the same in every time zone.
+export TZ=UTC
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
