@@ -248,12 +248,13 @@ cat "$tmp/verify"
 [ ! -s "$tmp/verify" ] || fail "systemd-analyze verify reports something"
 
 # A run that waits on a lock that never frees is stopped: a start timeout
-# of a finite time (a oneshot service has none by default).
+# (a oneshot service has none by default) that ends it before the next
+# night's timer.
 timeout=$(sed -n 's/^TimeoutStartSec=//p' "$units/romlist@.service")
 [ -n "$timeout" ] || fail "romlist@.service has no TimeoutStartSec="
 timeout_us=$(systemd-analyze timespan "$timeout" | sed -n 's/^ *μs: *//p')
-[ -n "$timeout_us" ] && [ "$timeout_us" -gt 0 ] ||
-    fail "romlist@.service: TimeoutStartSec=$timeout is no finite time"
+[[ "$timeout_us" =~ ^[0-9]{1,11}$ ]] && [ "$timeout_us" -gt 0 ] && [ "$timeout_us" -lt 86400000000 ] ||
+    fail "romlist@.service: TimeoutStartSec=$timeout is not a time between 0 and a day"
 echo "TimeoutStartSec=$timeout"
 
 # The sandbox, as systemd-analyze rates it with the site's drop-in.

@@ -21,6 +21,9 @@ src=$PWD
 work=$src/build-release/reproduce
 
 fail() { echo "package.sh: FAIL: $*" >&2; exit 1; }
+# A failure of the comparisons below, told at once; the suite fails at its end.
+failed=0
+failure() { echo "package.sh: FAIL: $*" >&2; failed=1; }
 step() { echo "=== $*"; }
 
 # Two directories of different names and depths.
@@ -59,7 +62,7 @@ cat "$sums_first"
 echo "-- $sums_second"
 cat "$sums_second"
 cmp -s "$sums_first" "$sums_second" ||
-    fail "the two clones give different artifacts: $(diff "$sums_first" "$sums_second" | sed -n 's/^> [0-9a-f]* *//p' | tr '\n' ' ')"
+    failure "the two clones give different artifacts: $(diff "$sums_first" "$sums_second" | sed -n 's/^> [0-9a-f]* *//p' | tr '\n' ' ')"
 
 # Each artifact unpacked, every level (the .deb's control files, gzipped
 # files inside), then searched for the directories of the clones and of
@@ -85,7 +88,8 @@ for clone in "$first" "$second"; do
     unpack "$clone/build-release/artifacts" "$unpacked"
     for dir in "$first" "$second" "$src"; do
         found=$(grep -r -l -a -F -e "$dir" "$unpacked" || true)
-        [ -z "$found" ] || fail "artifacts of $clone name the directory $dir: ${found//$unpacked\//}"
+        [ -z "$found" ] || failure "artifacts of $clone name the directory $dir: $(echo ${found//$unpacked\//})"
     done
 done
+[ "$failed" -eq 0 ] || exit 1
 echo "package.sh: both clones give the artifacts of SHA256SUMS above; none names a build directory"
