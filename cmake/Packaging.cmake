@@ -15,10 +15,31 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(ROMLIST_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 if(WIN32)
+  # The version resource Windows shows in the file's properties (product,
+  # version, description, licence), compiled by the resource compiler of the
+  # toolchain and linked into the program; the image version is the
+  # project's too.
+  configure_file(${ROMLIST_PACKAGING_DIR}/windows/romlist.rc.in ${PROJECT_BINARY_DIR}/packaging/romlist.rc @ONLY)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/packaging/romlist_rc.o
+    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${PROJECT_BINARY_DIR}/packaging/romlist.rc
+            -o ${PROJECT_BINARY_DIR}/packaging/romlist_rc.o
+    DEPENDS ${PROJECT_BINARY_DIR}/packaging/romlist.rc
+    VERBATIM)
+  set_source_files_properties(${PROJECT_BINARY_DIR}/packaging/romlist_rc.o
+                              PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(romlist PRIVATE ${PROJECT_BINARY_DIR}/packaging/romlist_rc.o)
+  # Last on the link line, after the image version 0.0 CMake gives it.
+  target_link_libraries(romlist PRIVATE
+    -Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${PROJECT_VERSION_MINOR})
+
   # Everything at the top of the zip (or the prefix); the text files with
-  # CR LF line ends, converted whenever their sources change.
+  # CR LF line ends, converted whenever their sources change. README.txt is
+  # the Windows user's guide; README.md the full README.
   set(_crlf_files)
-  foreach(_pair "README.md;README.txt" "LICENSE;LICENSE.txt")
+  foreach(_pair "packaging/windows/README.txt;README.txt" "README.md;README.md" "LICENSE;LICENSE.txt"
+                "packaging/THIRD-PARTY-NOTICES;THIRD-PARTY-NOTICES.txt"
+                "packaging/romlist.cfg;romlist.cfg.example")
     list(GET _pair 0 _source)
     list(GET _pair 1 _target)
     add_custom_command(
@@ -33,19 +54,8 @@ if(WIN32)
   add_custom_target(romlist_package_files ALL DEPENDS ${_crlf_files})
 
   install(TARGETS romlist RUNTIME DESTINATION . COMPONENT romlist)
-  install(FILES ${_crlf_files} ${ROMLIST_PACKAGING_DIR}/romlist.cfg
-          DESTINATION . COMPONENT romlist)
-
-  set(CPACK_GENERATOR ZIP)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
-  else()
-    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)
-  endif()
-  set(CPACK_COMPONENTS_ALL romlist)
-  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  # The example configuration is named so that no run ever reads it.
+  install(FILES ${_crlf_files} DESTINATION . COMPONENT romlist)
 else()
   set(_docdir ${CMAKE_INSTALL_DOCDIR})
   set(_man1dir ${CMAKE_INSTALL_MANDIR}/man1)
@@ -81,14 +91,58 @@ else()
     endif()" COMPONENT romlist)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${ROMLIST_PACKAGING_DIR}/romlist.cfg
           DESTINATION ${_docdir} COMPONENT romlist)
-  # systemd units a site copies to run it on a timer or when FAREA.DAT changes.
-  install(FILES ${ROMLIST_PACKAGING_DIR}/systemd/romlist@.service
-                ${ROMLIST_PACKAGING_DIR}/systemd/romlist@.timer
-                ${ROMLIST_PACKAGING_DIR}/systemd/romlist@.path
-          DESTINATION ${_docdir}/examples COMPONENT romlist)
+  # The systemd template units, in the unit directory of the prefix
+  # (/usr/lib/systemd/system for the package), where upgrades reach them;
+  # a site enables its instance. The service starts the program of the
+  # prefix it is installed to, known only at install time (CPack installs
+  # to /usr, `cmake --install --prefix P` to P).
+  set(_unit_dir lib/systemd/system)
+  install(CODE "
+    set(ROMLIST_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    configure_file(\"${ROMLIST_PACKAGING_DIR}/systemd/romlist@.service.in\"
+                   \"${PROJECT_BINARY_DIR}/packaging/units/romlist@.service\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${_unit_dir}\" TYPE FILE
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+         FILES \"${PROJECT_BINARY_DIR}/packaging/units/romlist@.service\"
+               \"${ROMLIST_PACKAGING_DIR}/systemd/romlist@.timer\"
+               \"${ROMLIST_PACKAGING_DIR}/systemd/romlist@.path\")" COMPONENT romlist)
 
   install(FILES ${PROJECT_BINARY_DIR}/man/romlist.1 DESTINATION ${_man1dir} COMPONENT plain)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${_docdir} COMPONENT plain)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${ROMLIST_PACKAGING_DIR}/THIRD-PARTY-NOTICES
+          DESTINATION ${_docdir} COMPONENT plain)
+
+  # The program linked fully static, for the Linux tarballs that run on any
+  # Linux of their architecture (tarball: the files of one, flat). The link
+  # warns of every C library call that would need the shared library at
+  # run time (name services, iconv, dlopen), and the release fails on a
+  # warning.
+  option(ROMLIST_STATIC_PROGRAM "Also link the program fully static, for the Linux tarballs" OFF)
+  if(ROMLIST_STATIC_PROGRAM AND NOT ROMLIST_SANITIZE)
+    add_executable(romlist_static src/main.cpp)
+    get_target_property(_romlist_ipo romlist INTERPROCEDURAL_OPTIMIZATION)
+    get_target_property(_romlist_pic romlist POSITION_INDEPENDENT_CODE)
+    if(_romlist_pic)
+      set(_static_link -static-pie)
+    else()
+      set(_static_link -static)
+    endif()
+    set_target_properties(romlist_static PROPERTIES OUTPUT_NAME romlist
+      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/static)
+    if(_romlist_ipo)
+      set_target_properties(romlist_static PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
+    endif()
+    # Last on the link line, after the -pie that CMake gives a PIE program.
+    target_link_libraries(romlist_static PRIVATE romlist_core ${_static_link})
+    install(TARGETS romlist_static RUNTIME DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/romlist\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()" COMPONENT tarball EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_BINARY_DIR}/man/romlist.1 ${PROJECT_SOURCE_DIR}/README.md
+                  ${PROJECT_SOURCE_DIR}/LICENSE ${ROMLIST_PACKAGING_DIR}/THIRD-PARTY-NOTICES
+            DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
+  endif()
 
   install(FILES ${PROJECT_BINARY_DIR}/man/romlist.1.gz
           DESTINATION ${_man1dir} COMPONENT deb EXCLUDE_FROM_ALL)
@@ -124,7 +178,7 @@ list that would be empty is not left behind.
 It reads the same files and writes the same bytes as the DOS program it
 replaces. DOS names from its configuration file romlist.cfg, drive letters
 included, are mapped to host directories, so a DOS-style site can be served
-from Linux, by hand, from cron or by the systemd units among its examples.")
+from Linux, by hand, from cron or by its systemd units.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)

@@ -26,11 +26,13 @@ script[arm64]=tests/suites/arm64.sh
 needs[arm64]="cmake:cmake g++-aarch64-linux-gnu:aarch64-linux-gnu-g++ qemu-user:qemu-aarch64 googletest:/usr/src/googletest/CMakeLists.txt tmux:tmux"
 script[windows]=tests/suites/windows.sh
 needs[windows]="cmake:cmake g++-mingw-w64-x86-64:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64 googletest:/usr/src/googletest/CMakeLists.txt tmux:tmux"
-# The release: both Debian packages and the Windows zip, each built and checked.
+# The release: the Debian packages, the static tarballs and the Windows zip,
+# each built twice (from two clones) and checked.
 script[package]=tests/suites/package.sh
 needs[package]="cmake:cmake g++:g++ dpkg-dev:dpkg-shlibdeps lintian:lintian man-db:man mandoc:mandoc groff-base:groff gzip:gzip zip:zip unzip:unzip systemd:systemd-analyze"
 needs[package]+=" g++-aarch64-linux-gnu:aarch64-linux-gnu-g++ qemu-user:qemu-aarch64 libc6:arm64:/usr/lib/aarch64-linux-gnu/libc.so.6"
 needs[package]+=" g++-mingw-w64-x86-64:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64"
+needs[package]+=" git:git strace:strace qemu-user-static:qemu-aarch64-static"
 
 chosen=("$@")
 [ ${#chosen[@]} -gt 0 ] || chosen=("${order[@]}")
