@@ -211,6 +211,14 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          false, 0,
          {"compared with the old lists: 2 the same, 1 changed, 0 new, 0 gone", "  CD1.LST" + oldForm},
          {}, {"would change"}},
+        {"an old list with minus zero before its records: not lines of record numbers",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             s.WriteFile("LISTS/CD1.LST", "-0\r\n1\r\n7\r\n");
+         },
+         false, 0,
+         {"compared with the old lists: 2 the same, 1 changed, 0 new, 0 gone", "  CD1.LST" + oldForm},
+         {}, {"would change"}},
         {"a read-only old list of no CD, which the purge leaves: not gone",
          [](const TestSite& s) {
              MakeListsOfARun(s);
