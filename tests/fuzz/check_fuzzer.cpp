@@ -237,15 +237,14 @@ std::string ExpectedComparison(const FuzzSite& input) {
     return text;
 }
 
-// The site's old lists held open across the run: one the run deletes is
-// left with no link, however the name is filled again after.
+// The site's old lists, and a link among them, held open across the run
+// (a link itself, not its target): one the run deletes is left with no
+// name, however the name is filled again after.
 class HeldOldLists {
 public:
     HeldOldLists(const std::string& root, const FuzzSite& site) {
-        for (const FuzzSite::OldList& list : site.oldLists) {
-            const std::string path = "L/" + list.name;
-            held_.push_back({path, list.bytes, ::open((root + "/" + path).c_str(), O_RDONLY | O_CLOEXEC)});
-        }
+        for (const FuzzSite::OldList& list : site.oldLists) Hold(root, "L/" + list.name, list.bytes, false);
+        if (site.linkList) Hold(root, "L/cd5.lst", {}, true);
     }
     ~HeldOldLists() {
         for (const Held& held : held_)
@@ -266,6 +265,7 @@ public:
                 deleted.insert(held.path);
                 continue;
             }
+            if (held.link) continue;   // its target's bytes are another entry's
             const auto now = after.find(held.path);
             if (now == after.end() || now->second != held.bytes) *leftAsTheyWere = false;
         }
@@ -277,7 +277,12 @@ private:
         std::string path;   // relative to the site
         std::string bytes;
         int fd;
+        bool link;
     };
+    void Hold(const std::string& root, const std::string& path, const std::string& bytes, bool link) {
+        const int flags = link ? O_PATH | O_NOFOLLOW | O_CLOEXEC : O_RDONLY | O_CLOEXEC;
+        held_.push_back({path, bytes, ::open((root + "/" + path).c_str(), flags), link});
+    }
     std::vector<Held> held_;
 };
 

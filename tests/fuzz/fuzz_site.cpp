@@ -54,6 +54,7 @@ FuzzSite DecodeFuzzSite(const std::uint8_t* data, std::size_t size) {
     const bool raw = (flags & 4) != 0;
     site.listDirectory = (flags & 8) == 0;
     site.directoryList = site.listDirectory && (flags & 16) != 0;
+    site.linkList = site.listDirectory && (flags & 64) != 0;
     const bool listBytes = (flags & 32) != 0;
     if (size > 3) site.cfg.assign(reinterpret_cast<const char*>(data) + 3, cfgLength);
 
@@ -102,6 +103,7 @@ std::string BuildFuzzSite(const FuzzSite& site) {
     if (site.databaseKind == FuzzSite::Database::Directory) fs::create_directory(root + "/B/MWORK/FAREA.DAT");
     if (site.listDirectory) fs::create_directory(root + "/L");
     if (site.directoryList) fs::create_directory(root + "/L/CD7.LST");
+    if (site.linkList) fs::create_symlink("CD2.LST", root + "/L/cd5.lst");
     for (const FuzzSite::OldList& list : site.oldLists) WriteWhole(root + "/L/" + list.name, list.bytes);
     WriteWhole(root + "/romlist.cfg", site.cfg);
     for (char letter = 'A'; letter <= 'Z'; ++letter) ::unsetenv((std::string("DOS_DRIVE_") + letter).c_str());

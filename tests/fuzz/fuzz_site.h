@@ -27,6 +27,7 @@ struct FuzzSite {
     enum class Database { File, Missing, NoMwork, Directory } databaseKind = Database::File;
     bool listDirectory = true;              // L exists
     bool directoryList = false;             // L holds a directory CD7.LST
+    bool linkList = false;                  // L holds a link cd5.lst to CD2.LST, there or not
     struct OldList {
         std::string name;
         std::string bytes;                  // "old <name>\r\n" unless the input gives them
