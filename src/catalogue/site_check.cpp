@@ -430,9 +430,11 @@ bool RecordsIn(std::string_view bytes, std::vector<std::int64_t>* records) {
         std::string_view line = bytes.substr(0, lineEnd);
         bytes.remove_prefix(lineEnd + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
+        // Digits alone: from_chars also takes a minus sign, and "-0" is no record.
+        if (line.empty() || line.front() < '0' || line.front() > '9') return false;
         std::int64_t record = 0;
         const auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), record);
-        if (line.empty() || error != std::errc() || stop != line.data() + line.size() || record < 0) return false;
+        if (error != std::errc() || stop != line.data() + line.size()) return false;
         records->push_back(record);
     }
     std::sort(records->begin(), records->end());

@@ -54,11 +54,23 @@ FuzzSite DecodeFuzzSite(const std::uint8_t* data, std::size_t size) {
     const bool raw = (flags & 4) != 0;
     site.listDirectory = (flags & 8) == 0;
     site.directoryList = site.listDirectory && (flags & 16) != 0;
-    for (std::size_t i = 0; i < std::size(OldListNames); ++i)
-        if (site.listDirectory && (lists >> i & 1) != 0) site.oldLists.emplace_back(OldListNames[i]);
+    site.linkList = site.listDirectory && (flags & 64) != 0;
+    const bool listBytes = (flags & 32) != 0;
     if (size > 3) site.cfg.assign(reinterpret_cast<const char*>(data) + 3, cfgLength);
 
-    const std::size_t start = 3 + cfgLength;
+    std::size_t start = 3 + cfgLength;
+    for (std::size_t i = 0; i < std::size(OldListNames); ++i) {
+        if (!site.listDirectory || (lists >> i & 1) == 0) continue;
+        const std::string name = OldListNames[i];
+        if (!listBytes) {
+            site.oldLists.push_back({name, "old " + name + "\r\n"});
+            continue;
+        }
+        const std::size_t length = start < size ? std::min<std::size_t>(data[start], size - start - 1) : 0;
+        const char* bytes = reinterpret_cast<const char*>(data) + std::min(start + 1, size);
+        site.oldLists.push_back({name, std::string(bytes, length)});
+        start += 1 + length;
+    }
     const std::string_view rest = start < size ? std::string_view(reinterpret_cast<const char*>(data) + start, size - start)
                                                : std::string_view();
     if (raw) {
@@ -91,7 +103,8 @@ std::string BuildFuzzSite(const FuzzSite& site) {
     if (site.databaseKind == FuzzSite::Database::Directory) fs::create_directory(root + "/B/MWORK/FAREA.DAT");
     if (site.listDirectory) fs::create_directory(root + "/L");
     if (site.directoryList) fs::create_directory(root + "/L/CD7.LST");
-    for (const std::string& name : site.oldLists) WriteWhole(root + "/L/" + name, "old " + name + "\r\n");
+    if (site.linkList) fs::create_symlink("CD2.LST", root + "/L/cd5.lst");
+    for (const FuzzSite::OldList& list : site.oldLists) WriteWhole(root + "/L/" + list.name, list.bytes);
     WriteWhole(root + "/romlist.cfg", site.cfg);
     for (char letter = 'A'; letter <= 'Z'; ++letter) ::unsetenv((std::string("DOS_DRIVE_") + letter).c_str());
     ::setenv("DOS_DRIVE_C", root.c_str(), 1);

@@ -3,10 +3,11 @@
 // L, and what the configuration's names lead to.
 //
 // Input: a flags byte, a byte choosing the old lists, the length of
-// romlist.cfg and its bytes, then the database: raw bytes, or groups of
-// three bytes (a CD number, little-endian, and a repeat count) each giving
-// that many records, with one or two bytes left over giving a partial
-// record after them.
+// romlist.cfg and its bytes, then (with flag 20h) each chosen old list's
+// bytes after a byte giving their length, then the database: raw bytes, or
+// groups of three bytes (a CD number, little-endian, and a repeat count)
+// each giving that many records, with one or two bytes left over giving a
+// partial record after them.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,12 @@ struct FuzzSite {
     enum class Database { File, Missing, NoMwork, Directory } databaseKind = Database::File;
     bool listDirectory = true;              // L exists
     bool directoryList = false;             // L holds a directory CD7.LST
-    std::vector<std::string> oldLists;      // in L, each holding "old <name>\r\n"
+    bool linkList = false;                  // L holds a link cd5.lst to CD2.LST, there or not
+    struct OldList {
+        std::string name;
+        std::string bytes;                  // "old <name>\r\n" unless the input gives them
+    };
+    std::vector<OldList> oldLists;          // in L
 };
 
 // The site an input describes.

@@ -117,6 +117,51 @@ TEST_F(DeleteFilesTest, AFileGoesExactlyWhenItMatches) {
     }
 }
 
+// "<head>*" takes exactly the names that begin with the head ignoring ASCII
+// case, at every length of head up to and past the bytes a listing may
+// compare at once. The names differ from the head in one byte at each place,
+// in its case bit (a match only where that byte is a letter: "@" is not "`",
+// "[" is not "{") or in another bit, or are one byte short of it.
+TEST_F(DeleteFilesTest, AHeadAndAStarTakeTheNamesThatBeginWithTheHead) {
+    const std::string longest = "aBcD@fGhIjK[mNoPq";
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    const auto isLetter = [&](char c) { return lower(c) >= 'a' && lower(c) <= 'z'; };
+    const auto caseBitFlipped = [](std::string text, std::size_t at) {
+        text[at] = static_cast<char>(text[at] ^ 0x20);
+        return text;
+    };
+    for (std::size_t length = 0; length <= longest.size(); ++length) {
+        const std::string head = longest.substr(0, length);
+        std::string pattern = head;
+        for (std::size_t i = 0; i < length; ++i)
+            if (isLetter(head[i])) pattern = caseBitFlipped(pattern, i);
+        SCOPED_TRACE("C:\\T\\" + pattern + "*");
+        std::set<std::string> names = {head + "x", head + ".lst"};
+        if (length >= 1) names.insert(head);
+        if (length >= 2) names.insert(head.substr(0, length - 1));
+        for (std::size_t i = 0; i < length; ++i) {
+            names.insert(caseBitFlipped(head, i) + "x");
+            std::string other = head;
+            other[i] = static_cast<char>(other[i] ^ 0x01);
+            names.insert(other + "x");
+        }
+
+        ScratchDir fresh;
+        ::setenv("DOS_DRIVE_C", fresh.path().c_str(), 1);
+        fresh.MakeDir("T");
+        for (const std::string& name : names) fresh.WriteFile("T/" + name, name);
+        std::set<std::string> left;
+        for (const std::string& name : names) {
+            bool begins = name.size() >= head.size();
+            for (std::size_t i = 0; begins && i < head.size(); ++i) begins = lower(name[i]) == lower(head[i]);
+            if (!begins) left.insert(name);
+        }
+        ASSERT_LT(left.size(), names.size());
+        EXPECT_EQ(DeleteMatchingFiles("C:\\T\\" + pattern + "*", false), ErrNone);
+        EXPECT_EQ(Names(fresh.Path("T")), left);
+    }
+}
+
 TEST_F(DeleteFilesTest, NinePatternsInOneDirectory) {
     for (int n = 1; n <= 30; ++n) root.WriteFile("Lists/cd" + std::to_string(n) + ".lst", "x");
     for (int digit = 1; digit <= 9; ++digit) {

@@ -187,6 +187,69 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          false, 0,
          {"compared with the old lists: 2 the same, 1 changed, 0 new, 0 gone", "  CD1.LST" + oldForm,
           "  cd1.lst would change: the same records, written as this program writes them"}},
+        {"an old list ending in an end-of-file byte: the same records",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             s.WriteFile("LISTS/CD1.LST", "1\r\n7\r\n\x1a");
+         },
+         false, 0,
+         {"compared with the old lists: 2 the same, 1 changed, 0 new, 0 gone", "  CD1.LST" + oldForm,
+          "  cd1.lst would change: the same records, written as this program writes them"}},
+        {"an old list of the same records in another order",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             s.WriteFile("LISTS/CD1.LST", "7\r\n1\r\n");
+         },
+         false, 0,
+         {"compared with the old lists: 2 the same, 1 changed, 0 new, 0 gone", "  CD1.LST" + oldForm,
+          "  cd1.lst would change: the same records, written as this program writes them"},
+         {}, {"records gained"}},
+        {"an old list with a negative number before its records: not lines of record numbers",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             s.WriteFile("LISTS/CD1.LST", "-5\r\n1\r\n7\r\n");
+         },
+         false, 0,
+         {"compared with the old lists: 2 the same, 1 changed, 0 new, 0 gone", "  CD1.LST" + oldForm},
+         {}, {"would change"}},
+        {"an old list with minus zero before its records: not lines of record numbers",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             s.WriteFile("LISTS/CD1.LST", "-0\r\n1\r\n7\r\n");
+         },
+         false, 0,
+         {"compared with the old lists: 2 the same, 1 changed, 0 new, 0 gone", "  CD1.LST" + oldForm},
+         {}, {"would change"}},
+        {"a read-only old list of no CD, which the purge leaves: not gone",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             s.WriteFile("LISTS/CD4.LST", "5\r\n");
+             Chmod(s, "LISTS/CD4.LST", 0444);
+         },
+         true, 0,
+         {"  purge: would leave 1 read-only file: CD4.LST",
+          "compared with the old lists: 3 the same, 0 changed, 0 new, 0 gone",
+          "  the run would write every list as it is now"},
+         {}, {"gone:"}},
+        {"a directory at a list's name: the list is new",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             Remove(s, "LISTS/CD2.LST");
+             s.MakeDir("LISTS/cd2.lst");
+         },
+         false, 75,
+         {"compared with the old lists: 2 the same, 0 changed, 1 new, 0 gone", "  new: cd2.lst"},
+         {}, {"cannot be read"}},
+        {"a link at a list's name to a file of its bytes: the purge removes the link, the list is new",
+         [](const TestSite& s) {
+             MakeListsOfARun(s);
+             Remove(s, "LISTS/CD1.LST");
+             s.WriteFile("LISTS/one.txt", "1\r\n7\r\n");
+             ASSERT_EQ(::symlink("one.txt", s.Path("LISTS/cd1.lst").c_str()), 0);
+         },
+         false, 0,
+         {"  purge: would delete 3 old lists: CD2.LST CD3.LST cd1.lst",
+          "compared with the old lists: 2 the same, 0 changed, 1 new, 0 gone", "  new: cd1.lst"}},
         {"a site on a drive, FAREA.DAT with a partial record",
          [](const TestSite& s) {
              s.WriteConfig("C:\\base", "c:/lists/", "12 CDs");
@@ -337,6 +400,16 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          {"romlist.cfg: error 62 (input past end)",
           "warning: romlist.cfg has lines ended by LF alone; a run, like DOS, ends a line only at CR LF: save it with "
           "CR LF line ends"}},
+        {"romlist.cfg with LF alone only after line 3",
+         [](const TestSite& s) { s.WriteConfigBytes("BASE\r\nLISTS\r\n3\n"); }, false, 0,
+         {"CD count: 3",
+          "warning: romlist.cfg has lines ended by LF alone; a run, like DOS, ends a line only at CR LF: save it with "
+          "CR LF line ends"}},
+        {"a UTF-8 romlist.cfg with a letter on line 3: shown as that letter",
+         [](const TestSite& s) { s.WriteConfigBytes("\xEF\xBB\xBF" "BASE\r\nLISTS\r\n3 CDs \xC3\xA9\r\n"); },
+         false, 0,
+         {"romlist.cfg line 3: \"3 CDs \u00e9\"", "CD count: 3",
+          "warning: romlist.cfg line 3 \"3 CDs \u00e9\" has text after its number: a run reads the CD count as 3"}},
         {"romlist.cfg with a byte order mark",
          [](const TestSite& s) { s.WriteConfigBytes("\xEF\xBB\xBF" "BASE\r\nLISTS\r\n0\r\n"); }, false, 1,
          {"warning: romlist.cfg starts with a UTF-8 byte order mark (EF BB BF, as some Windows editors save it), "
