@@ -1,6 +1,7 @@
 // The run sequence: configuration, the list directory's lock, one snapshot
-// of the database, the purge, and one list per CD with the progress shown on
-// the console.
+// of the database, one list per CD with the progress shown on the console,
+// written under the run's own names, and at the end the lists put in place
+// and the old ones purged.
 #include "catalogue/catalogue_run.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "catalogue/cd_groups.h"
 #include "catalogue/cd_list_files.h"
+#include "catalogue/new_lists.h"
 #include "catalogue/site_config.h"
 #include "dos/console.h"
 #include "dos/error_stop.h"
@@ -30,14 +32,6 @@ std::vector<std::int16_t> ReadDatabase(const SiteConfig& site) {
     return cdNumbers;
 }
 
-// Writes the list of one CD, or leaves none when no record is on it.
-void WriteCdList(std::string_view name, std::span<const std::int32_t> records) {
-    ListFile list = CreateList(name);
-    AppendRecordNumbers(list, records, name);
-    CloseList(list, name);
-    if (records.empty()) RemoveList(name);
-}
-
 }  // namespace
 
 void RunCatalogue() {
@@ -52,21 +46,22 @@ void RunCatalogue() {
     }
 
     LockListDirectory(site.ListDir);
+    RemoveLeftovers(site.ListDir);
 
     // One read of the whole database: every record lands in at most one
-    // list even while other programs write FAREA.DAT. It comes before the
-    // purge, so that a database that cannot be read leaves the last good
-    // run's lists where they are.
+    // list even while other programs write FAREA.DAT.
     const std::vector<std::int16_t> cdNumbers = ReadDatabase(site);
     const CdGroups groups = GroupByCd(cdNumbers, site.CdCount);
 
-    PurgeOldLists(site.ListDir);
-
-    ListFileNames listNames(site.ListDir);
+    // The list directory changes only here at the end: until then every
+    // list is written under a name of the run's own, and every end removes
+    // those again.
+    NewLists lists(site.ListDir, site.CdCount);
     for (int cd = 1; cd <= site.CdCount; ++cd) {
         WriteConsoleLine("Processing Offline CD #", cd);
-        WriteCdList(listNames.Of(cd), groups.RecordsOf(cd));
+        lists.Write(cd, groups.RecordsOf(cd));
     }
+    lists.PutInPlace();
 
     EndConsoleLine();
     EndConsoleLine();

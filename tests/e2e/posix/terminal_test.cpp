@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <thread>
@@ -131,12 +132,12 @@ const PaneCase PaneCases[] = {
      {"", "Error 53 at pgm-ctr: {N}", "romlist: error 53: file not found: romlist.cfg", StatusMarker(53)}, {}},
     {"ErrorAfterProgressLine", 80, 25, "2", false,
      {Progress(1), "", "Error 76 at pgm-ctr: {N}", "romlist: error 76: path not found: LISTS\\cd1.lst",
-      StatusMarker(76)},
+      "romlist: no list was changed", StatusMarker(76)},
      {}},
     // The line end before the report scrolls, and so does the one that puts
     // the prompt below the report; the line in words scrolls it further.
-    {"ErrorOnTheBottomRow", 80, 2, "2", false, {"romlist: error 76: path not found: LISTS\\cd1.lst", StatusMarker(76)},
-     {Progress(1), "", "Error 76 at pgm-ctr: {N}"}},
+    {"ErrorOnTheBottomRow", 80, 2, "2", false, {"romlist: no list was changed", StatusMarker(76)},
+     {Progress(1), "", "Error 76 at pgm-ctr: {N}", "romlist: error 76: path not found: LISTS\\cd1.lst"}},
     // An argument a run ignores: the screen of a normal run, then the warning.
     {"IgnoredArgument", 80, 25, "3", true,
      Joined({ProgressRows(1, 3), Closing,
@@ -243,7 +244,7 @@ TEST(TerminalGlyphs, ControlAndHighBytesShowAsCodePage437Glyphs) {
 
 // ---- Ctrl+C while nobody reads the terminal -------------------------------
 
-TEST(TerminalBreak, CtrlCTypedMidRunEndsItQuietlyAndGivesTheModesBack) {
+TEST(TerminalBreak, CtrlCTypedMidRunEndsItSayingNoListChangedAndGivesTheModesBack) {
     constexpr int CdCount = 9999;   // far more output than the terminal holds unread
     TestSite site;
     MakeOneRecordPerCdSite(site, CdCount);   // every CD done leaves its list
@@ -266,21 +267,26 @@ TEST(TerminalBreak, CtrlCTypedMidRunEndsItQuietlyAndGivesTheModesBack) {
     EXPECT_TRUE(run.modesKept);
     EXPECT_EQ(run.pendingInput, 0) << "keys typed during the run are left for the shell";
 
-    const int done = static_cast<int>(site.List("LISTS").size());   // CDs whose list is written
-    ASSERT_GT(done, 24);
-    ASSERT_LT(done, CdCount);
-    EXPECT_TRUE(site.Exists("LISTS/cd" + std::to_string(done) + ".lst"));
+    // None of the run's lists is left, nor a file of its own.
+    EXPECT_TRUE(site.List("LISTS").empty());
 
     // What the terminal was sent, shown on a terminal of the same size: the
-    // progress lines of the CDs done, every one whole, then the prompt's
-    // row. The break may have come between the message and the number of
-    // the next CD, which then has the message alone and no list.
+    // progress lines of the CDs done, every one whole, the line saying that
+    // no list changed, then the prompt's row. The break may have come
+    // between the message and the number of the next CD, which then has the
+    // message alone.
     site.WriteFile("terminal.out", run.out);
     const PaneScreen screen = RunInPane(80, 25, site.Root().string(), {"cat", "terminal.out"});
     ASSERT_TRUE(screen.ok);
-    const bool messageAlone = screen.rows[23] == Message;
-    std::vector<std::string> expected = ProgressRows(done - (messageAlone ? 22 : 23), done);
+    const bool messageAlone = screen.rows[22] == Message;
+    const std::string& last = screen.rows[messageAlone ? 21 : 22];
+    ASSERT_TRUE(last.starts_with(Message + " ")) << last;
+    const int done = std::atoi(last.c_str() + Message.size() + 1);   // the last CD whose line was shown
+    ASSERT_GT(done, 24);
+    ASSERT_LT(done, CdCount);
+    std::vector<std::string> expected = ProgressRows(done - (messageAlone ? 21 : 22), done);
     if (messageAlone) expected.push_back(Message);
+    expected.push_back("romlist: no list was changed");
     expected.push_back(StatusMarker(0));   // the status of cat
     EXPECT_TRUE(ShowsRows(screen.rows, expected));
     EXPECT_TRUE(screen.plainAttributes);
