@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     }
     if (option == "--check") return Check();
 
-    HostInstallBreakHandler(RequestBreak);
+    HostInstallBreakHandler(RequestBreak, RequestEnd);
     auto console = MakeHostConsole();
     SetConsoleBackEnd(console.get());
     if (argc > 1) ExplainInWords(IgnoredArguments(argc, argv));
@@ -118,5 +118,7 @@ int main(int argc, char** argv) {
     // The words of the run's end follow the screen as drawn.
     WriteHeldExplanations();
     SetConsoleBackEnd(nullptr);
+    // Ended on a request to end: by that signal, as the sender expects.
+    if (const int signal = RequestedEnd(); signal != 0) HostEndBySignal(signal);
     return status;
 }

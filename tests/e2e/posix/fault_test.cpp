@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -581,6 +582,84 @@ TEST(Faults, BreakRequestAtAnyMomentLeavesTheListsAsTheyWere) {
     EXPECT_GT(midRun, 0) << "no break landed between two CDs";
 }
 
+// Waits until the process has ended (and stays to be reaped), or 10 s pass.
+void AwaitEnd(int pid) {
+    for (int waited = 0; waited < 10000; waited += 10) {
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// SIGTERM and SIGHUP end the run at its next progress line as a break does,
+// leaving the list directory as it was and saying so, and then by the signal
+// itself; even while an unread pipe holds the run, which does not wait for
+// its reader then. One that lands once the lists are put in place ends
+// with them all new, and one that lands before the run took the signal
+// touches nothing.
+TEST(Faults, SigtermAndSighupLeaveTheListsAsTheyWere) {
+    const LongRun run = MakeLongRun(400, 12000, 600);
+    TestSite site;
+    run.MakeSite(site);
+    const Fingerprint database = FingerprintOf(site, DatabasePath);
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        // Held by an unread pipe.
+        {
+            run.ResetLists(site);
+            const DirectoryPrint before = PrintOf(site, "LISTS");
+            bool held = false, endedUnread = false;
+            ProgramRun program;
+            program.inChild = [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096); };
+            program.whileRunning = [&](int pid, int outFd, int) {
+                held = HeldByItsOutput(outFd);
+                ::kill(pid, signalNumber);
+                AwaitEnd(pid);
+                siginfo_t ended{};
+                endedUnread = ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                              ended.si_pid != 0;
+            };
+            const ProgramResult r = RunIn(site, program);
+            ASSERT_TRUE(held) << "the run was not held";
+            EXPECT_TRUE(endedUnread) << "the run waited for its reader";
+            EXPECT_EQ(r.signal, signalNumber) << r.exitStatus << " " << r.err;
+            EXPECT_EQ(r.err, NoListChanged);
+            EXPECT_EQ(PrintOf(site, "LISTS"), before);
+        }
+        // At moments spread over a run.
+        int midRun = 0;
+        for (int sweep = 0; sweep < Sweeps && midRun == 0; ++sweep) {
+            const auto took = TimeOfNormalRun(site, run);
+            constexpr int Points = 10;
+            for (int i = 0; i < Points; ++i) {
+                const auto delay = took * i / Points;
+                SCOPED_TRACE("after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
+                run.ResetLists(site);
+                const DirectoryPrint before = PrintOf(site, "LISTS");
+                const ProgramResult r = RunIn(site, SignalAfter(delay, signalNumber));
+                if (r.signal == 0) {
+                    EXPECT_EQ(r.exitStatus, 0) << r.err;   // it finished first
+                    EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(run.cds, run.cdCount)));
+                    continue;
+                }
+                EXPECT_EQ(r.signal, signalNumber);
+                if (r.err.empty() && r.out.starts_with(ProgressLines(run.cdCount))) {
+                    EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(run.cds, run.cdCount)));   // in place
+                    continue;
+                }
+                EXPECT_EQ(PrintOf(site, "LISTS"), before);
+                if (r.out.find("Processing") != std::string::npos) {
+                    EXPECT_EQ(r.err, NoListChanged);
+                    ++midRun;
+                }
+            }
+        }
+        EXPECT_GT(midRun, 0) << "no signal landed between two CDs";
+    }
+    EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
+}
+
 // SIGKILL at moments spread over a run: nothing is cleaned up, yet FAREA.DAT
 // is unchanged, every list name holds its old list or its new one whole
 // (new ones only once the run has come to its end), and nothing else is
@@ -643,16 +722,6 @@ std::string ReadLine(int fd) {
         text.append(buffer, static_cast<std::size_t>(n));
     }
     return text;
-}
-
-// Waits until the process has ended (and stays to be reaped), or 10 s pass.
-void AwaitEnd(int pid) {
-    for (int waited = 0; waited < 10000; waited += 10) {
-        siginfo_t ended{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 // Everything left on `fd`, to its end.

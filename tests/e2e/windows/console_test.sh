@@ -110,7 +110,7 @@ error-after-progress)
     wait_for '\[status' 60
     [[ "${rows[2]:-}" =~ ^Error\ 76\ at\ pgm-ctr:\ [1-9][0-9]*\ *$ ]] || fail "row 3 is not the report"
     expect_rows "Processing Offline CD # 1" "" "${rows[2]%"${rows[2]##*[! ]}"}" \
-        $'romlist: error 76: path not found: N\u00fcWHERE\\cd1.lst' "[status 76]"
+        $'romlist: error 76: path not found: N\u00fcWHERE\\cd1.lst' "romlist: no list was changed" "[status 76]"
     ;;
 wait)
     # Another run holds LISTS: the wait is told on the window while it
@@ -136,6 +136,7 @@ wait)
 ctrl-c)
     printf 'BASE\r\nLISTS\r\n9999\r\n' >"$site/romlist.cfg"
     write_database $(seq 1 9999)
+    printf 'old\r\n' >"$site/LISTS/cd1.lst"
     start
     wait_for 'Processing Offline CD # [0-9]{3}' 60
     tmux -L "$socket" send-keys -t 0 C-c
@@ -146,25 +147,26 @@ ctrl-c)
     done
     printf '%s\n' "${rows[@]}" | grep -q 'Finished!' && fail "the run finished"
     [ -n "$last" ] && [ "$last" -gt 25 ] && [ "$last" -lt 9999 ] || fail "last progress line: '$last'"
-    # The screen scrolled: every row above the marker is the progress line
-    # before the one below it, and the marker stands on the row below the
-    # last. A break honoured at the number leaves that line's text alone.
-    # (The terminal under Wine may echo the key, "^C", where the cursor is.)
+    # The screen scrolled: every row above the line saying that no list
+    # changed is the progress line before the one below it, and the marker
+    # stands below that line. A break honoured at the number leaves that
+    # line's text alone. (The terminal under Wine may echo the key, "^C",
+    # where the cursor is.)
     marker_row=-1
     for i in "${!rows[@]}"; do [[ "${rows[i]}" =~ ^(\^C)?\[status\ 130\] ]] && marker_row=$i; done
-    [ "$marker_row" -ge 1 ] || fail "no [status 130] at the start of a row"
-    end=$marker_row
+    [ "$marker_row" -ge 2 ] || fail "no [status 130] at the start of a row"
+    [[ "${rows[marker_row - 1]}" =~ ^(\^C)?romlist:\ no\ list\ was\ changed\ *$ ]] ||
+        fail "row $marker_row is '${rows[marker_row - 1]}', not the line saying that no list was changed"
+    end=$((marker_row - 1))
     [[ "${rows[end - 1]}" =~ ^Processing\ Offline\ CD\ \#\ *$ ]] && end=$((end - 1))
     for ((i = 0; i < end; i++)); do
         want="Processing Offline CD # $((last - end + 1 + i))"
         got="${rows[i]%"${rows[i]##*[! ]}"}"
         [ "$got" = "$want" ] || fail "row $((i + 1)) is '$got', expected '$want'"
     done
-    count=$(ls "$site/LISTS" | wc -l)
-    [ "$count" -eq "$last" ] || fail "$count lists for $last progress lines"
-    for cd in 1 "$last"; do
-        [ "$(cat "$site/LISTS/cd$cd.lst")" = "$(printf '%s\r' "$cd")" ] || fail "cd$cd.lst is not complete"
-    done
+    # The old list as it was, and nothing of the run's own.
+    [ "$(ls "$site/LISTS")" = "cd1.lst" ] || fail "LISTS holds: $(ls "$site/LISTS" | head -3)"
+    [ "$(cat "$site/LISTS/cd1.lst")" = "$(printf 'old\r')" ] || fail "cd1.lst is not the old list"
     ;;
 glyphs)
     start "$console_writer" 01023B7FB0DBE1 - 41
