@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -709,6 +710,110 @@ TEST(Faults, KilledMidRunLeavesEveryListOldOrNewAndTheNextRunClearsUp) {
     EXPECT_GT(amidLists, 0) << "no kill landed while the lists were written";
 }
 
+// Everything left on `fd`, to its end.
+std::string ReadToEnd(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+    }
+    return text;
+}
+
+// A reader of the lists throughout a long run, as a BBS is: every list name,
+// read again and again, holds its old list or its new one, whole, at every
+// moment; never nothing, never a part.
+TEST(Faults, AReaderThroughoutARunFindsEachListOldOrNewAndWhole) {
+    constexpr int CdCount = 3000;
+    std::vector<std::int16_t> cds;
+    for (int i = 0; i < 4 * CdCount; ++i) cds.push_back(static_cast<std::int16_t>(i % CdCount + 1));   // all CDs
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+    for (int cd = 1; cd <= CdCount; ++cd) site.WriteFile("LISTS/cd" + std::to_string(cd) + ".lst", OldList);
+
+    std::atomic<bool> running{true};
+    std::atomic<int> passes{0}, seenNew{0}, seenOld{0};
+    std::vector<std::string> faults;
+    std::thread reader([&] {
+        while (running) {
+            for (int cd = 1; cd <= CdCount && faults.size() < 5; ++cd) {
+                const std::string path = site.Path("LISTS/cd" + std::to_string(cd) + ".lst").string();
+                const int fd = ::open(path.c_str(), O_RDONLY);
+                if (fd < 0) {
+                    faults.push_back("cd" + std::to_string(cd) + ".lst missing");
+                    continue;
+                }
+                std::string bytes;
+                char buffer[4096];
+                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+                ::close(fd);
+                if (bytes == OldList) ++seenOld;
+                else if (bytes == ListBytes(cds, cd)) ++seenNew;
+                else faults.push_back("cd" + std::to_string(cd) + ".lst holds " + std::to_string(bytes.size()) + " bytes");
+            }
+            ++passes;
+        }
+    });
+    const ProgramResult r = RunIn(site);
+    running = false;
+    reader.join();
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    EXPECT_GT(passes.load(), 1);
+    EXPECT_GT(seenOld.load(), 0) << "the reader never overlapped the run";
+    EXPECT_EQ(ListsIn(site, "LISTS"), NewLists(cds, CdCount));
+}
+
+// A rename refused half way through the end of a run: an old list turned
+// into a directory after its CD's turn, while an unread pipe holds the run.
+// The refusal is reported with its number and name, the lists before it are
+// new and every other one as it was, whole, and standard error says which
+// CDs have new lists; nothing of the run's own is left.
+TEST(Faults, ARenameRefusedAtTheEndLeavesEachListOldOrNewAndSaysWhich) {
+    constexpr int CdCount = 9999;   // far more progress text than the pipe holds
+    std::vector<std::int16_t> cds;
+    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd == 3 ? 0 : cd));   // CD 3 empty
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+    for (int cd = 1; cd <= 6; ++cd) site.WriteFile("LISTS/cd" + std::to_string(cd) + ".lst", OldList);
+    AgeAll(site, "LISTS");
+
+    bool held = false;
+    std::string head;
+    DirectoryPrint beforeTheEnd;
+    ProgramRun program;
+    program.inChild = [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096); };
+    program.whileRunning = [&](int, int outFd, int) {
+        held = HeldByItsOutput(outFd);
+        Remove(site, "LISTS/cd5.lst");
+        site.MakeDir("LISTS/cd5.lst");
+        beforeTheEnd = PrintOf(site, "LISTS");
+        std::erase_if(beforeTheEnd, [](const auto& entry) { return entry.first.ends_with(".ls~"); });   // the run's own
+        head = ReadToEnd(outFd);
+    };
+    const ProgramResult r = RunIn(site, program);
+    ASSERT_TRUE(held) << "the run was not held";
+
+    EXPECT_EQ(r.exitStatus, 75);
+    EXPECT_TRUE(std::regex_search(head + r.out, std::regex("# 9999 \n\nError 75 at pgm-ctr: [1-9][0-9]*\n$")))
+        << (head + r.out).substr(head.size() + r.out.size() - 100);
+    EXPECT_EQ(r.err, "romlist: error 75: access denied: LISTS\\cd5.lst\n"
+                     "romlist: the lists of CDs 1, 2, 4 are new; every other list is as it was\n");
+    DirectoryPrint after = PrintOf(site, "LISTS");
+    for (const int cd : {1, 2, 4}) {
+        const std::string name = "cd" + std::to_string(cd) + ".lst";
+        EXPECT_EQ(after[name].bytes, ListBytes(cds, cd)) << name;
+        after.erase(name);
+        beforeTheEnd.erase(name);
+    }
+    EXPECT_EQ(after, beforeTheEnd);   // cd3.lst (empty CD, not purged), the directory, cd6.lst: as they were
+}
+
 // Reads `fd` until a line end or the end of the stream, or 10 s pass.
 std::string ReadLine(int fd) {
     std::string text;
@@ -724,16 +829,6 @@ std::string ReadLine(int fd) {
     return text;
 }
 
-// Everything left on `fd`, to its end.
-std::string ReadToEnd(int fd) {
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
-        else if (errno != EINTR) break;
-    }
-    return text;
-}
 
 // Two runs on one list directory: the first is held at a progress line by
 // an unread pipe while the second starts. The second waits for the first
