@@ -780,7 +780,7 @@ TEST(Faults, ARenameRefusedAtTheEndLeavesEachListOldOrNewAndSaysWhich) {
     site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
     site.WriteDatabase(cds);
     site.MakeDir("LISTS");
-    for (int cd = 1; cd <= 6; ++cd) site.WriteFile("LISTS/cd" + std::to_string(cd) + ".lst", OldList);
+    for (int cd = 1; cd <= 8; ++cd) site.WriteFile("LISTS/cd" + std::to_string(cd) + ".lst", OldList);
     AgeAll(site, "LISTS");
 
     bool held = false;
@@ -790,8 +790,8 @@ TEST(Faults, ARenameRefusedAtTheEndLeavesEachListOldOrNewAndSaysWhich) {
     program.inChild = [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096); };
     program.whileRunning = [&](int, int outFd, int) {
         held = HeldByItsOutput(outFd);
-        Remove(site, "LISTS/cd5.lst");
-        site.MakeDir("LISTS/cd5.lst");
+        Remove(site, "LISTS/cd7.lst");
+        site.MakeDir("LISTS/cd7.lst");
         beforeTheEnd = PrintOf(site, "LISTS");
         std::erase_if(beforeTheEnd, [](const auto& entry) { return entry.first.ends_with(".ls~"); });   // the run's own
         head = ReadToEnd(outFd);
@@ -802,16 +802,16 @@ TEST(Faults, ARenameRefusedAtTheEndLeavesEachListOldOrNewAndSaysWhich) {
     EXPECT_EQ(r.exitStatus, 75);
     EXPECT_TRUE(std::regex_search(head + r.out, std::regex("# 9999 \n\nError 75 at pgm-ctr: [1-9][0-9]*\n$")))
         << (head + r.out).substr(head.size() + r.out.size() - 100);
-    EXPECT_EQ(r.err, "romlist: error 75: access denied: LISTS\\cd5.lst\n"
-                     "romlist: the lists of CDs 1, 2, 4 are new; every other list is as it was\n");
+    EXPECT_EQ(r.err, "romlist: error 75: access denied: LISTS\\cd7.lst\n"
+                     "romlist: the lists of CDs 1, 2, 4 to 6 are new; every other list is as it was\n");
     DirectoryPrint after = PrintOf(site, "LISTS");
-    for (const int cd : {1, 2, 4}) {
+    for (const int cd : {1, 2, 4, 5, 6}) {
         const std::string name = "cd" + std::to_string(cd) + ".lst";
         EXPECT_EQ(after[name].bytes, ListBytes(cds, cd)) << name;
         after.erase(name);
         beforeTheEnd.erase(name);
     }
-    EXPECT_EQ(after, beforeTheEnd);   // cd3.lst (empty CD, not purged), the directory, cd6.lst: as they were
+    EXPECT_EQ(after, beforeTheEnd);   // cd3.lst (an empty CD's, not purged), the directory, cd8.lst: as they were
 }
 
 // Reads `fd` until a line end or the end of the stream, or 10 s pass.

@@ -54,6 +54,23 @@ TEST(Run, PurgeAndListsReplaceALinkNotItsTarget) {
     EXPECT_EQ(site.ReadFile("target.txt"), "link target\r\n");   // the links went, not their target
 }
 
+// What a killed run left of its own goes first at the next run, whatever
+// its letter case and whether this run writes that CD's list or not; a name
+// that only looks alike stays.
+TEST(Run, ListsAKilledRunLeftGoAtTheNextRun) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "3");
+    site.WriteDatabase({1, 3});   // CD 2 empty
+    site.MakeDir("LISTS");
+    for (const char* name : {"cd1.ls~", "cd2.ls~", "CD17.LS~", "cd02.ls~", "cd.ls~", "cd2.lst~"})
+        site.WriteFile(std::string("LISTS/") + name, "1\r");
+
+    const ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd.ls~", "cd02.ls~", "cd1.lst", "cd2.lst~", "cd3.lst"}));
+}
+
 TEST(Run, BreakRequestBetweenCdsLeavesNoListChanged) {
     constexpr int CdCount = 9999;   // far more progress text than a pipe holds
     TestSite site;
