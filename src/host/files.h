@@ -89,8 +89,8 @@ int HostDelete(const HostName& name);
 // step: whoever opens `to` meanwhile finds the entry that was there or the
 // file that was `from`, never neither and never a part. An entry at `to` (a
 // file, or a link itself, never its target) is replaced; a directory there
-// is refused with 75, and so is a file another program holds open without
-// sharing its deletion (Windows). `to` is taken as spelt, its letter case
+// is refused with 75, and so (on Windows) is a file another program holds
+// open. `to` is taken as spelt, its letter case
 // too: the caller forms it with HostNameIn. 53 when `from` is gone.
 int HostReplace(const HostName& from, const HostName& to);
 

@@ -2,8 +2,8 @@
 // the input (fuzz_site.h), then a real run on the same site. The check must
 // leave every entry of the site as it was, to the byte, the mode and the
 // times; the exit status it predicts must be the run's; and the old lists
-// the run deletes must be the purge plan's (none when the run stops before
-// its purge).
+// the run deletes must be the purge plan's (none when the run stops: it
+// changes no list then).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto now = after.find(path);
         if (now == after.end() || now->second != bytes) deleted.insert(path);
     }
-    // The purge comes right before the first progress line.
-    const bool purged = console.text.find("Processing Offline CD #") != std::string::npos;
+    // The purge comes at the end of a run that finishes.
+    const bool purged = status == 0;
     if (deleted != (purged ? plan : std::set<std::string>{}))
         SiteBroken("the run deletes the old lists of the purge plan", input, detail);
     return 0;

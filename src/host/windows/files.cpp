@@ -225,8 +225,8 @@ int HostMayWrite(const HostName& name) {
 
 int HostReplace(const HostName& from, const HostName& to) {
     // One rename that replaces the entry there: a link is replaced itself.
-    // A file held open without FILE_SHARE_DELETE cannot be replaced
-    // (ERROR_ACCESS_DENIED or ERROR_SHARING_VIOLATION), nor a directory.
+    // A file someone holds open cannot be replaced, whether or not they
+    // share its deletion (ERROR_ACCESS_DENIED), nor a directory.
     if (::MoveFileExW(from.path.c_str(), to.path.c_str(), MOVEFILE_REPLACE_EXISTING)) return ErrNone;
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return ErrFileNotFound;

@@ -269,8 +269,8 @@ TEST(WindowsRun, CheckTellsWhatARunWouldDo) {
     fs::create_directory(site.Path("LISTS/cd3.lst"));
     r = RunIn(site, run);
     EXPECT_EQ(r.exitStatus, 75) << r.out;
-    EXPECT_NE(r.out.find("\r\noutcome: a run would stop with error 75 (access denied) at CD 3 (cd3.lst), after the "
-                         "purge: exit status 75\r\n"),
+    EXPECT_NE(r.out.find("\r\noutcome: a run would stop with error 75 (access denied) at CD 3 (cd3.lst), changing "
+                         "no list: exit status 75\r\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(RunIn(site).exitStatus, 75);
