@@ -25,8 +25,9 @@ std::string_view HostDocumentation();
 // safe in a signal handler; a closed pipe or a file-size limit come back as
 // failed writes instead of ending the process. A request to end the process
 // (SIGTERM, SIGHUP) calls `onEnd` with its signal number, as safely, and
-// from then on a console write that waits for its reader gives up
-// (HostEndRequested), so that the run comes to its end.
+// from then on a write to the console or a standard stream that would wait
+// for its reader is given up (HostEndRequested), so that the run comes to
+// its end.
 void HostInstallBreakHandler(void (*onBreak)(), void (*onEnd)(int signalNumber));
 
 // True once a request to end the process has come.

@@ -24,14 +24,22 @@
 
 namespace {
 
+// True when standard output takes a write now.
+bool TakesWriteNow() {
+    pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT) != 0;
+}
+
 // Sends all of `out` to standard output in as few writes as the host allows.
 // A failing write (a closed pipe or terminal) drops the rest: the run goes
-// on without its console. So does a write that waits for its reader when a
-// request to end comes: the run is to end, not to wait.
+// on without its console. Once a request to end has come, so do a write
+// that waits for its reader and one its reader would make wait: the run is
+// to end, not to wait.
 void SendAll(std::string_view out) {
     const char* p = out.data();
     std::size_t left = out.size();
     while (left > 0) {
+        if (HostEndRequested() && !TakesWriteNow()) break;
         const ssize_t n = ::write(STDOUT_FILENO, p, left);
         if (n > 0) {
             p += n;
@@ -374,8 +382,5 @@ private:
 
 std::unique_ptr<ConsoleBackEnd> MakeHostConsole() {
     if (::isatty(STDOUT_FILENO)) return std::make_unique<TerminalConsole>();
-    // Lines no longer wait for their reader once the run is to end.
-    return std::make_unique<LineModeConsole>([](std::string_view out) {
-        if (!HostEndRequested()) SendAll(out);
-    }, "\n");
+    return std::make_unique<LineModeConsole>(SendAll, "\n");
 }

@@ -4,6 +4,7 @@
 // file-size limit show up as failed writes instead of ending the process.
 #include "host/process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,8 +23,14 @@ void (*breakCallback)() = nullptr;
 void (*endCallback)(int) = nullptr;
 volatile std::sig_atomic_t endRequested = 0;
 
+// Once a request to end has come, a stream that would make the write wait
+// is given up too: the process is to end, not to wait for a reader.
 void WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
+        if (endRequested != 0) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
+        }
         const ssize_t n = ::write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR && endRequested == 0) continue;
         if (n <= 0) return;   // nothing to be done about a failing stream

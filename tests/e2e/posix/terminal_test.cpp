@@ -6,6 +6,8 @@
 // the background and one that ignores Ctrl+Z.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -290,6 +292,36 @@ TEST(TerminalBreak, CtrlCTypedMidRunEndsItSayingNoListChangedAndGivesTheModesBac
     expected.push_back(StatusMarker(0));   // the status of cat
     EXPECT_TRUE(ShowsRows(screen.rows, expected));
     EXPECT_TRUE(screen.plainAttributes);
+}
+
+// SIGTERM while nobody reads the terminal ends the run without waiting for
+// the reader: by the signal, the terminal's modes given back and the old
+// list as it was (what the terminal would not take is dropped).
+TEST(TerminalBreak, SigtermWhileTheTerminalIsHeldEndsTheRunChangingNoList) {
+    constexpr int CdCount = 9999;
+    TestSite site;
+    MakeOneRecordPerCdSite(site, CdCount);
+    site.WriteFile("LISTS/cd1.lst", "old\r\n");
+
+    bool held = false, endedUnread = false;
+    const TerminalRun run = RunOnPseudoTerminal(TargetCommand(RomlistPath()), site.Root().string(), 80, 25,
+                                                [&](int pid, int master) {
+                                                    held = WaitUntilOutputHeld(master, pid);
+                                                    ::kill(pid, SIGTERM);
+                                                    for (int waited = 0; waited < 10000 && !endedUnread; waited += 10) {
+                                                        siginfo_t ended{};
+                                                        endedUnread = ::waitid(P_PID, static_cast<id_t>(pid), &ended,
+                                                                               WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                                                      ended.si_pid != 0;
+                                                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                                    }
+                                                });
+    ASSERT_TRUE(held) << "the run was not held mid-way";
+    EXPECT_TRUE(endedUnread) << "the run waited for the terminal";
+    EXPECT_EQ(run.signal, SIGTERM) << "exit status " << run.exitStatus;
+    EXPECT_TRUE(run.modesKept);
+    EXPECT_EQ(site.List("LISTS"), std::vector<std::string>{"cd1.lst"});
+    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
 }
 
 // ---- Ctrl+Z and fg -----------------------------------------------------------
