@@ -4,11 +4,13 @@
 //
 //   romlist_floor FAREA.DAT LISTDIR CDS     (host paths)
 //
-// It reads the CdNumber of every record once, purges the old lists (one
-// directory scan, one unlink per list), and for each CD writes its progress
-// line, creates its list, writes every record line as two writes (digits,
-// then CR LF), closes it and removes it when empty. Its standard output is
-// the same text as romlist's in line mode.
+// It reads the CdNumber of every record once, and for each CD writes its
+// progress line, asks whether its list's name may be written, and when the
+// CD has records creates its list under a name of its own, writes every
+// record line as two writes (digits, then CR LF) and closes it; at the end
+// it renames each list over its name and purges the old lists left (one
+// directory scan, one unlink per list). Its standard output is the same
+// text as romlist's in line mode.
 #include "floor_parts.h"
 
 int main(int argc, char** argv) {

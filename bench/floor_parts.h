@@ -1,14 +1,17 @@
-// What both floor programs share: the purge, the snapshot of every record's
-// CdNumber, the grouping by CD and the progress line, each done the least
+// What both floor programs share: the snapshot of every record's CdNumber,
+// the grouping by CD, the progress line, the check of each list's name, the
+// lists written under names of their own and renamed over their list names
+// at the end, and the purge of the old lists left then, each done the least
 // way found here. They differ only in how a list's lines are written.
 //
 // With the names rules' calls (NamesRules) a floor also makes the system
 // calls romlist's names rules need and nothing else: a stat of the list
-// directory's path before each create and each removal of an empty list
-// (the path must still lead to the directory whose listing answers), a stat
-// of the held directory after each of the program's own changes (its times
-// then stay the listing's), and an access check before each unlink (a
-// read-only file is never deleted).
+// directory's path before each check of a list's name and each create (the
+// path must still lead to the directory whose listing answers), a look at
+// the entry at a list's name besides the access check (what it is: a
+// directory there is refused), a stat of the held directory after each of
+// the program's own changes (its times then stay the listing's), and an
+// access check before each unlink (a read-only file is never deleted).
 #pragma once
 
 #include <dirent.h>
@@ -50,6 +53,10 @@ struct NamesRules {
     void CheckMayWrite(int dirFd, const char* name) const {
         if (on) (void)!::faccessat(dirFd, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
     }
+    void LookAtEntry(int dirFd, const char* name) const {
+        struct stat st;
+        if (on) ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW);
+    }
 };
 
 // cd1*.lst to cd9*.lst, ignoring case.
@@ -62,14 +69,15 @@ inline bool IsOldList(const char* name) {
 }
 
 // The purge: one scan, then one unlink per old list (unlinking during the
-// scan costs ext4 more).
-inline void PurgeOldLists(const char* listDir, const NamesRules& rules) {
+// scan costs ext4 more); the new lists, `isNew`, stay.
+template <typename IsNew>
+inline void PurgeOldLists(const char* listDir, const NamesRules& rules, IsNew isNew) {
     DIR* dir = ::opendir(listDir);
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
     std::vector<std::string> old;
     while (const dirent* entry = ::readdir(dir)) {
-        if ((entry->d_type == DT_REG || entry->d_type == DT_LNK) && IsOldList(entry->d_name))
+        if ((entry->d_type == DT_REG || entry->d_type == DT_LNK) && IsOldList(entry->d_name) && !isNew(entry->d_name))
             old.emplace_back(entry->d_name);
     }
     rules.CheckPath();
@@ -133,18 +141,21 @@ inline Groups GroupByCd(const std::vector<std::int16_t>& cdOf, int cds) {
     return g;
 }
 
-// Writes the progress line of `cd` and gives its list's path.
-inline std::string ShowProgressAndName(const std::string& listDir, int cd) {
+// Writes the progress line of `cd` and gives its list's name.
+inline std::string ShowProgressAndName(int cd) {
     char line[48] = "Processing Offline CD # ";
     char* end = std::to_chars(line + 24, line + sizeof line, cd).ptr;
     *end++ = ' ';
     *end++ = '\n';
     Out(std::string_view(line, static_cast<std::size_t>(end - line)));
-    std::string path = listDir + "cd";
-    path += std::string_view(line + 24, static_cast<std::size_t>(end - 2 - (line + 24)));
-    path += ".lst";
-    return path;
+    std::string name = "cd";
+    name += std::string_view(line + 24, static_cast<std::size_t>(end - 2 - (line + 24)));
+    name += ".lst";
+    return name;
 }
+
+// The name a list is written under until the end: "cd" + N + ".ls~".
+inline std::string NewName(const std::string& listName) { return listName.substr(0, listName.size() - 1) + "~"; }
 
 // Runs a whole floor: argv is [--names-rules] FAREA.DAT LISTDIR CDS;
 // `writeList` writes the record numbers to the open list.
@@ -160,28 +171,41 @@ int RunFloor(int argc, char** argv, const char* usage, WriteList writeList) {
         Out(usage);
         return 2;
     }
-    const std::string listDir = std::string(argv[2]) + "/";
     const int cds = std::atoi(argv[3]);
     rules.listDir = argv[2];
-    if (rules.on) rules.held = ::open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    PurgeOldLists(argv[2], rules);
+    const int dirFd = ::open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    rules.held = dirFd;
     const Groups groups = GroupByCd(ReadCdNumbers(argv[1]), cds);
+    std::vector<std::string> written;   // list names, in the order of the CDs
+    std::vector<bool> isNew(static_cast<std::size_t>(cds) + 1, false);
     for (int cd = 1; cd <= cds; ++cd) {
-        const std::string path = ShowProgressAndName(listDir, cd);
+        const std::string name = ShowProgressAndName(cd);
+        // The check of the list's name: may it be written?
         rules.CheckPath();
-        const int list = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        rules.NoteOwnChange();
+        rules.LookAtEntry(dirFd, name.c_str());
+        (void)!::faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
         const std::uint32_t first = groups.start[static_cast<std::size_t>(cd)];
         const std::uint32_t last = groups.start[static_cast<std::size_t>(cd) + 1];
+        if (first == last) continue;
+        rules.CheckPath();
+        const int list = ::openat(dirFd, NewName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        rules.NoteOwnChange();
         writeList(list, std::span<const std::uint32_t>(groups.records.data() + first, last - first));
         ::close(list);
-        if (first == last) {
-            rules.CheckPath();
-            rules.CheckMayWrite(AT_FDCWD, path.c_str());
-            ::unlink(path.c_str());
-            rules.NoteOwnChange();
-        }
+        written.push_back(name);
+        isNew[static_cast<std::size_t>(cd)] = true;
     }
+    // The end: each list renamed over its name, then the old ones left purged.
+    for (const std::string& name : written) ::renameat(dirFd, NewName(name).c_str(), dirFd, name.c_str());
+    rules.NoteOwnChange();
+    PurgeOldLists(argv[2], rules, [&](std::string_view name) {
+        if (!name.starts_with("cd") || !name.ends_with(".lst")) return false;
+        int cd = 0;
+        const auto [stop, error] = std::from_chars(name.data() + 2, name.data() + name.size() - 4, cd);
+        return error == std::errc() && stop == name.data() + name.size() - 4 && name[2] != '0' && cd <= cds &&
+               isNew[static_cast<std::size_t>(cd)];
+    });
+    ::close(dirFd);
     Out("\n\n\nFinished!\n");
     return 0;
 }

@@ -1,6 +1,6 @@
 // The physical floor: the least work the job itself needs. The same reads,
-// purge, creates, removals and console writes as the floor (floor.cpp), in
-// the same order, but each list's lines go out in one write.
+// checks, creates, renames, purge and console writes as the floor
+// (floor.cpp), in the same order, but each list's lines go out in one write.
 //
 //   romlist_physical_floor [--names-rules] FAREA.DAT LISTDIR CDS   (host paths)
 //

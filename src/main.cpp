@@ -37,8 +37,9 @@ constexpr std::string_view UsageStart =
     "romlist.cfg is code page 437; one that starts with the UTF-8 byte order\n"
     "mark is read as UTF-8. Any other argument ends romlist at once with exit\n"
     "status 2, before it touches anything.\n"
-    "Once FAREA.DAT has been read, old lists cd1*.lst to cd9*.lst in the list\n"
-    "directory are deleted, then the new ones written.\n"
+    "Each list is written beside the old ones and put in place only when the\n"
+    "run finishes; the old lists cd1*.lst to cd9*.lst then left in the list\n"
+    "directory are deleted. A run that stops changes no list.\n"
     "\n"
     "--check reads romlist.cfg as a run does and tells what a run would do:\n"
     "where each name leads on this host, what FAREA.DAT holds, which old\n"
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     }
     if (option == "--check") return Check();
 
-    HostInstallBreakHandler(RequestBreak);
+    HostInstallBreakHandler(RequestBreak, RequestEnd);
     auto console = MakeHostConsole();
     SetConsoleBackEnd(console.get());
     int status = Run();
@@ -161,5 +162,7 @@ int main(int argc, char** argv) {
     // The words of the run's end follow the screen as drawn.
     WriteHeldExplanations();
     SetConsoleBackEnd(nullptr);
+    // Ended on a request to end: by that signal, as the sender expects.
+    if (const int signal = RequestedEnd(); signal != 0) HostEndBySignal(signal);
     return status;
 }

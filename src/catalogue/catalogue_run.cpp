@@ -1,6 +1,7 @@
 // The run sequence: configuration, the list directory's lock, one snapshot
-// of the database, the purge, and one list per CD with the progress shown on
-// the console; an end by Ctrl+C says how far it came.
+// of the database, one list per CD with the progress shown on the console,
+// written under the run's own names, and at the end the lists put in place
+// and the old ones purged; an end by Ctrl+C says how far it came.
 #include "catalogue/catalogue_run.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "catalogue/cd_groups.h"
 #include "catalogue/cd_list_files.h"
+#include "catalogue/new_lists.h"
 #include "catalogue/site_config.h"
 #include "catalogue/site_words.h"
 #include "dos/console.h"
@@ -29,16 +31,8 @@ std::vector<std::int16_t> ReadDatabase(const SiteConfig& site) {
     return std::move(snapshot.cdNumbers);
 }
 
-// Writes the list of one CD, or leaves none when no record is on it.
-void WriteCdList(std::string_view name, std::span<const std::int32_t> records) {
-    ListFile list = CreateList(name);
-    AppendRecordNumbers(list, records, name);
-    CloseList(list, name);
-    if (records.empty()) RemoveList(name);
-}
-
 // The run in its order; `progress` tells how far it came, for the words of
-// a Ctrl+C.
+// its end.
 [[noreturn]] void RunSteps(RunProgress& progress) {
     ClearConsole();
     const SiteConfig site = ReadSiteConfig();
@@ -51,24 +45,25 @@ void WriteCdList(std::string_view name, std::span<const std::int32_t> records) {
     }
 
     LockListDirectory(site.ListDir);
+    RemoveLeftovers(site.ListDir);
 
     // One read of the whole database: every record lands in at most one
-    // list even while other programs write FAREA.DAT. It comes before the
-    // purge, so that a database that cannot be read leaves the last good
-    // run's lists where they are.
+    // list even while other programs write FAREA.DAT.
     const std::vector<std::int16_t> cdNumbers = ReadDatabase(site);
     const CdGroups groups = GroupByCd(cdNumbers, site.CdCount);
 
-    PurgeOldLists(site.ListDir);
-    progress = RunProgress{true, 1, site.CdCount};
-
-    ListFileNames listNames(site.ListDir);
+    // The list directory changes only here at the end: until then every
+    // list is written under a name of the run's own, and every end removes
+    // those again.
+    NewLists lists(site.ListDir, site.CdCount, &progress.listsLeft);
+    progress.cdCount = site.CdCount;
     const StopCure cure([&site](int error) { return ListCure(site, error); });
     for (int cd = 1; cd <= site.CdCount; ++cd) {
         progress.cd = cd;
         WriteConsoleLine("Processing Offline CD #", cd);
-        WriteCdList(listNames.Of(cd), groups.RecordsOf(cd));
+        lists.Write(cd, groups.RecordsOf(cd));
     }
+    lists.PutInPlace();
     progress.cd = site.CdCount + 1;
 
     EndConsoleLine();
@@ -86,7 +81,9 @@ void RunCatalogue() {
     try {
         RunSteps(progress);
     } catch (const RunEnded& end) {
+        // How the run ended, then what that leaves of the lists.
         if (end.exitStatus == ExitBreak) ExplainInWords(BreakWords(progress));
+        if (!progress.listsLeft.empty()) ExplainInWords(progress.listsLeft);
         throw;
     }
 }

@@ -52,7 +52,8 @@ struct RunEnd {
     }
 };
 
-constexpr std::string_view BeforePurge = ", before the purge: every old list stays as it is";
+// Every stop of a run leaves the lists as they were.
+constexpr std::string_view ChangingNoList = ", changing no list";
 
 void Line(std::string text) {
     text += '\n';
@@ -221,8 +222,8 @@ struct Database {
     std::vector<std::int16_t> cdNumbers;
 };
 
-// A run opens and reads the database before the purge: where that fails,
-// every old list stays.
+// A run opens and reads the database before its lists: where that fails,
+// it changes no list.
 Database CheckDatabase(const SiteConfig& site, bool runGoesOn, RunEnd& end) {
     Database database;
     SetStoreBaseDir(site.BaseDir);
@@ -234,19 +235,19 @@ Database CheckDatabase(const SiteConfig& site, bool runGoesOn, RunEnd& end) {
         path = StorePath();
     } catch (const RunEnded& ended) {
         Line("database: " + ErrorText(ended.errorNumber) + ": the base directory is too long");
-        end.At(ended.errorNumber, "opening FAREA.DAT" + std::string(BeforePurge));
+        end.At(ended.errorNumber, "opening FAREA.DAT" + std::string(ChangingNoList));
         return database;
     }
     const Location located = Locate(path);
     Line("database " + Quoted(path) + located.words);
     if (!runGoesOn) return database;
     if (located.exists && located.kind == HostEntryKind::Directory) {
-        end.At(ErrAccessDenied, "opening FAREA.DAT" + std::string(BeforePurge));
+        end.At(ErrAccessDenied, "opening FAREA.DAT" + std::string(ChangingNoList));
         return database;
     }
     if (!located.exists) {
         if (const std::string cure = DatabaseCure(site, located.error); !cure.empty()) Line("  " + cure);
-        end.At(located.error, "opening FAREA.DAT" + std::string(BeforePurge));
+        end.At(located.error, "opening FAREA.DAT" + std::string(ChangingNoList));
         return database;
     }
     try {
@@ -256,7 +257,7 @@ Database CheckDatabase(const SiteConfig& site, bool runGoesOn, RunEnd& end) {
         database.cdNumbers = std::move(snapshot.cdNumbers);
     } catch (const RunEnded& ended) {
         Line("  cannot be read: " + ErrorText(ended.errorNumber));
-        end.At(ended.errorNumber, "reading FAREA.DAT" + std::string(BeforePurge));
+        end.At(ended.errorNumber, "reading FAREA.DAT" + std::string(ChangingNoList));
         return database;
     }
     std::string size = "  " + Count(static_cast<std::size_t>(database.length), "byte", "bytes") + ": " +
@@ -345,6 +346,19 @@ ListDirectory CheckListDirectory(const SiteConfig& site, bool purged) {
             dir.matched.emplace(FoldedAscii(entry.name), std::move(entry));
         }
     }
+    // What a run that was killed left of its own, which a run removes first.
+    std::vector<PlannedEntry> leftovers;
+    std::vector<std::string> leftoverNames;
+    if (PlanMatchingDeletion(LeftoverPattern(site.ListDir), &leftovers) == ErrNone) {
+        for (const PlannedEntry& entry : leftovers)
+            if (IsNewListName(entry.name)) leftoverNames.push_back(HostEntryForReading(entry.name));
+    }
+    if (!leftoverNames.empty()) {
+        std::sort(leftoverNames.begin(), leftoverNames.end());
+        Warn("the list directory holds " + Count(leftoverNames.size(), "list", "lists") +
+             " a run that was killed left unfinished (" + FirstOf(leftoverNames) +
+             "); a run removes them before anything else");
+    }
     if (!purged) {
         Line("  purge: none, a run ends before it");
         return dir;
@@ -393,7 +407,7 @@ int CreateRefusal(const ListDirectory& dir, const std::string& listName, const D
 void CheckLists(const SiteConfig& site, const ListDirectory& dir, const CdGroups& groups, RunEnd& end) {
     for (int cd = 1; cd <= site.CdCount; ++cd) {
         const std::string listName = "cd" + std::to_string(cd) + ".lst";
-        const std::string where = "at CD " + std::to_string(cd) + " (" + listName + "), after the purge";
+        const std::string where = "at CD " + std::to_string(cd) + " (" + listName + ")" + std::string(ChangingNoList);
         Text name;
         try {
             name = ListFileName(site.ListDir, cd);
@@ -407,11 +421,10 @@ void CheckLists(const SiteConfig& site, const ListDirectory& dir, const CdGroups
             end.At(refusal, where, cd);
             return;
         }
-        // A list that would stay empty is removed again, which the
+        // A list with records is written beside its name first, which the
         // directory must allow.
-        if (groups.RecordsOf(cd).empty() && dir.writeRefusal != ErrNone) {
-            end.At(dir.writeRefusal,
-                   "at CD " + std::to_string(cd) + " (" + listName + ", empty and removed again), after the purge", cd);
+        if (!groups.RecordsOf(cd).empty() && dir.writeRefusal != ErrNone) {
+            end.At(dir.writeRefusal, where, cd);
             return;
         }
     }
@@ -531,19 +544,6 @@ void CompareLists(const SiteConfig& site, const ListDirectory& dir, const CdGrou
     if (changed.empty() && added.empty() && gone.empty()) Line("  the run would write every list as it is now");
 }
 
-// A run that stops at a list after the first leaves the new lists before it
-// beside what the purge could not delete.
-void WarnOfHalfWay(const RunEnd& end, const ListDirectory& dir, int cdCount) {
-    if (end.cd < 2) return;
-    std::size_t kept = 0;
-    for (const auto& [lowered, entry] : dir.left) kept += entry.kind == HostEntryKind::File ? 1 : 0;
-    const std::string written =
-        end.cd == 2 ? "a new list for CD 1" : "new lists for CDs 1 to " + std::to_string(end.cd - 1);
-    Warn("a run would stop half way, at CD " + std::to_string(end.cd) + " of " + std::to_string(cdCount) +
-         ": it would leave " + written + " and none for CD " + std::to_string(end.cd) + " on" +
-         (kept == 0 ? "" : ", beside " + Count(kept, "old file", "old files") + " the purge leaves"));
-}
-
 }  // namespace
 
 int RunSiteCheck() {
@@ -571,7 +571,6 @@ int RunSiteCheck() {
         if (purged) {
             CheckLists(site, dir, groups, end);
             CompareLists(site, dir, groups);
-            WarnOfHalfWay(end, dir, site.CdCount);
         }
     }
     CloseAllFiles();

@@ -36,16 +36,10 @@ std::string NoRecordWords(std::string_view databaseName, std::int64_t length) {
 
 std::string BreakWords(const RunProgress& progress) {
     const std::string stopped = "interrupted by Ctrl+C";
-    if (!progress.purged) return stopped + " before the purge: no list was changed";
-    if (progress.cd > progress.cdCount) return stopped + " after the last CD: every list was written";
-    const int cd = progress.cd;
-    const std::string at = stopped + " at CD " + std::to_string(cd) + " of " + std::to_string(progress.cdCount) +
-                           ": the old lists were purged";
-    if (cd == 1) return at + " and no new list was written";
-    const std::string done = cd == 2 ? "CD 1 is done, its list whole" : "CDs 1 to " + std::to_string(cd - 1) +
-                                                                             " are done, each list whole";
-    const std::string none = cd == progress.cdCount ? "CD " + std::to_string(cd) + " has none"
-                                                    : "CDs " + std::to_string(cd) + " to " +
-                                                          std::to_string(progress.cdCount) + " have none";
-    return at + "; " + done + ", and " + none;
+    if (progress.cd == 0) return stopped + " before any list was written: no list was changed";
+    if (progress.cd > progress.cdCount) {
+        return stopped + " after the last CD: every list was written and put in place";
+    }
+    return stopped + " at CD " + std::to_string(progress.cd) + " of " + std::to_string(progress.cdCount) +
+           ", before the lists were put in place";
 }

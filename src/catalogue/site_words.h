@@ -24,11 +24,11 @@ std::string ListCure(const SiteConfig& site, int error);
 // A FAREA.DAT of `length` bytes without a whole record: no CD gets a list.
 std::string NoRecordWords(std::string_view databaseName, std::int64_t length);
 
-// How far a run had come when Ctrl+C ended it.
+// How far a run had come when it ended, and what its end left of the lists.
 struct RunProgress {
-    bool purged = false;   // the old lists are gone
-    int cd = 0;            // the CD whose list was due; after the last, every list is written
+    int cd = 0;             // the CD whose list was due, 0 before the first; after the last, all are in place
     int cdCount = 0;
+    std::string listsLeft;  // what an early end left of the lists, told after how the run ended
 };
 
 // What a run ended by Ctrl+C did and what it kept.

@@ -6,6 +6,7 @@
 namespace {
 
 volatile std::sig_atomic_t breakRequest = 0;
+volatile std::sig_atomic_t endSignal = 0;
 
 }  // namespace
 
@@ -14,3 +15,10 @@ bool BreakRequested() { return breakRequest != 0; }
 void RequestBreak() { breakRequest = 1; }
 
 void ClearBreakRequest() { breakRequest = 0; }
+
+void RequestEnd(int signalNumber) {
+    endSignal = signalNumber;
+    breakRequest = 1;
+}
+
+int RequestedEnd() { return endSignal; }

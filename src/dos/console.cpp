@@ -126,11 +126,13 @@ constexpr EndConsole ConsoleForEnds{ShowReport, Flush, InLineMode};
 
 namespace {
 
+// A request to end ends as a break does, with the signal's status.
 void EndForBreak() {
     ClearBreakRequest();
     if (backEnd != nullptr) backEnd->DiscardPendingInput();
     Flush();
-    NormalEnd(ExitBreak);
+    const int signal = RequestedEnd();
+    NormalEnd(signal != 0 ? 128 + signal : ExitBreak);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // service that ends the run on failure.
 #include "dos/delete_files.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
 #include "dos/wildcard.h"
+#include "host/ascii_case.h"
 #include "host/error_numbers.h"
 #include "host/files.h"
 #include "host/names.h"
@@ -85,13 +87,34 @@ int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<Ho
 
 }  // namespace
 
-int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
+namespace {
+
+// Whether `spared` names the entry: as spelt, or in small letters when no
+// other match is spelt so.
+bool IsSpared(const HostEntry& entry, const std::vector<HostEntry>& matches,
+              const std::function<bool(std::string_view)>& spared) {
+    if (spared(entry.name)) return true;
+    const std::string folded = FoldedAscii(entry.name);
+    if (folded == entry.name || !spared(folded)) return false;
+    return std::none_of(matches.begin(), matches.end(), [&](const HostEntry& other) { return other.name == folded; });
+}
+
+}  // namespace
+
+int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal,
+                        const std::function<bool(std::string_view)>& spared) {
     // The storage of the matches and of each one's name is kept from call to
     // call: a purge takes thousands of entries through it.
     HostName directory;
     static std::vector<HostEntry> matches;
     if (const int error = ListMatches(dosPattern, &directory, &matches); error != 0) return error;
     std::erase_if(matches, [](const HostEntry& entry) { return !IsFileOrLink(entry.kind); });
+    if (spared) {
+        std::vector<bool> keep(matches.size());
+        for (std::size_t i = 0; i < matches.size(); ++i) keep[i] = IsSpared(matches[i], matches, spared);
+        std::size_t i = 0;
+        std::erase_if(matches, [&](const HostEntry&) { return keep[i++]; });
+    }
     if (matches.empty()) return ErrFileNotFound;
 
     int refusal = ErrNone;

@@ -3,6 +3,7 @@
 // the delete service that ends the run when that fails.
 #pragma once
 
+#include <functional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -18,7 +19,14 @@
 // as the purge does. Matches go in the directory's order. Returns 0, 53 when
 // nothing matched (nor was refused), 76 when the directory is missing, 75 on
 // a refusal, or the host's error.
-int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal);
+//
+// With `spared`, the entries it names are left alone: it is asked the name
+// as the listing gives it, and for a name that differs from the one it
+// answers for only in letter case, that name in small letters too, unless
+// another match is spelt so exactly (a file system that ignores case keeps
+// the spelling of an entry a rename replaced).
+int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal,
+                        const std::function<bool(std::string_view name)>& spared = {});
 
 // What DeleteMatchingFiles would do with each entry that matches the
 // pattern, found without deleting anything.

@@ -27,8 +27,6 @@ HostName keptHostName;
 
 int readsBeforeEnd = -1;   // the read fault: -1 off
 void (*readHook)() = nullptr;
-std::int64_t writeRoom = -1;   // the write fault: -1 off
-std::size_t largestWrite = SIZE_MAX;   // with it on, the largest write it takes
 
 OpenFile* Lookup(FileHandle handle) {
     if (handle < 1 || static_cast<std::size_t>(handle) > openFiles.size()) return nullptr;
@@ -127,13 +125,7 @@ void CutAtPositionAndClose(OpenFile& file) {
 // WriteHandle of a handle found open.
 int WriteOpenFile(OpenFile* file, const void* data, std::size_t size) {
     if (file->access == FileAccess::Read) return ErrAccessDenied;
-    int error = ErrNone;
-    if (writeRoom >= 0 && (static_cast<std::int64_t>(size) > writeRoom || size > largestWrite)) {
-        error = ErrDiskFull;
-    } else {
-        if (writeRoom >= 0) writeRoom -= static_cast<std::int64_t>(size);
-        error = HostWrite(file->file, data, size);
-    }
+    const int error = HostWrite(file->file, data, size);
     if (error != ErrNone) {
         file->writtenEnd = -1;
     } else if (file->writtenEnd >= 0) {
@@ -193,8 +185,3 @@ void CloseAllFiles() { openFiles.clear(); }
 void SetReadEndFault(int goodReads) { readsBeforeEnd = goodReads < 0 ? -1 : goodReads; }
 
 void SetReadHook(void (*hook)()) { readHook = hook; }
-
-void SetWriteRoomFault(std::int64_t bytes, std::size_t largest) {
-    writeRoom = bytes < 0 ? -1 : bytes;
-    largestWrite = largest;
-}

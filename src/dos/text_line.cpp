@@ -104,28 +104,12 @@ void WriteNumberLines(TextOutputFile& file, std::span<const std::int32_t> number
 
 namespace {
 
-// What follows the write of the lines held, which gave `error`.
+// What follows the write of the lines held, which gave `error`: a failing
+// write ends the run with it (61 for a full disk, a quota, a file-size
+// limit). The file is then the run's own, which its end removes.
 void EndBlockWrite(TextOutputFile& file, int error, std::string_view name, const std::source_location& where) {
-    const std::string_view lines(file.block.get(), file.pending);
-    if (error != ErrNone) {
-        // The file ends where the write stopped: in a line, or before the
-        // block when the file system refused it whole while single lines
-        // would still fit. From there the lines go one by one, the first
-        // that fails ending the run, so that no line before it is lost or
-        // cut.
-        const LengthOutcome length = FileLength(file.handle);
-        const std::int64_t took = length.length - file.stored;
-        if (length.error == 0 && took >= 0 && took < static_cast<std::int64_t>(lines.size())) {
-            error = ErrNone;
-            for (std::size_t at = static_cast<std::size_t>(took); at < lines.size() && error == ErrNone;) {
-                const std::size_t lineEnd = lines.find(LineFeed, at) + 1;   // every block ends in CR LF
-                error = WriteHandle(file.handle, lines.data() + at, lineEnd - at);
-                at = lineEnd;
-            }
-        }
-    }
     if (error != ErrNone) ErrorStop(error, name, where);
-    file.stored += static_cast<std::int64_t>(lines.size());
+    file.stored += static_cast<std::int64_t>(file.pending);
     file.pending = 0;
 }
 
@@ -137,11 +121,6 @@ void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_loc
 }
 
 void CloseTextLines(TextOutputFile& file, std::string_view name, std::source_location where) {
-    if (file.pending != 0) {
-        const int error = WriteCutAndClose(file.handle, file.block.get(), file.pending);
-        EndBlockWrite(file, error, name, where);
-        if (error == ErrNone) return;
-        // The lines went one by one after all: the file is open still.
-    }
+    if (file.pending != 0) return EndBlockWrite(file, WriteCutAndClose(file.handle, file.block.get(), file.pending), name, where);
     CutAndCloseFile(file.handle);
 }

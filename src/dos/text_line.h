@@ -78,17 +78,15 @@ inline void WriteTextLine(TextOutputFile& file, std::string_view text, std::stri
 void WriteNumberLines(TextOutputFile& file, std::span<const std::int32_t> numbers, std::string_view name,
                       std::source_location where = std::source_location::current());
 
-// Writes the lines held in one write. When the file takes only part of them
-// (a full disk, a quota, a file-size limit, any failing write), the rest
-// goes line by line, so that the file keeps every line before the failing
-// one whole (that one may be cut), as if each line had been written on its
-// own; the run then ends with 61 for a full disk, else with the number of
-// the refusal.
+// Writes the lines held in one write. A failing write ends the run: 61 for
+// a full disk, a quota or a file-size limit, else the number of the
+// refusal; what the file then holds is not told.
 void FlushTextLines(TextOutputFile& file, std::string_view name,
                     std::source_location where = std::source_location::current());
 
 // FlushTextLines, then the file cut at its position and closed
 // (CutAndCloseFile); the last write and the close take one look at the
-// handle table.
+// handle table. A failing last write ends the run with the file open, for
+// the end to close.
 void CloseTextLines(TextOutputFile& file, std::string_view name,
                     std::source_location where = std::source_location::current());

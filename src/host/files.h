@@ -85,10 +85,19 @@ int HostMayWrite(const HostName& name);
 // or no longer a file or link.
 int HostDelete(const HostName& name);
 
-// Ends a run of HostDelete calls for entries of `directory` (from
-// HostDirectoryOf): a back end that keeps what it knows of the directory
-// current takes the directory's state once here rather than after each
-// deletion. Until then it trusts nothing it knows of the directory.
+// Puts the file `from` in the place of `to`, in the same directory, in one
+// step: whoever opens `to` meanwhile finds the entry that was there or the
+// file that was `from`, never neither and never a part. An entry at `to` (a
+// file, or a link itself, never its target) is replaced; a directory there
+// is refused with 75, and so (on Windows) is a file another program holds
+// open. `to` is taken as spelt, its letter case
+// too: the caller forms it with HostNameIn. 53 when `from` is gone.
+int HostReplace(const HostName& from, const HostName& to);
+
+// Ends a run of HostDelete and HostReplace calls for entries of `directory`
+// (from HostDirectoryOf): a back end that keeps what it knows of the
+// directory current takes the directory's state once here rather than after
+// each change. Until then it trusts nothing it knows of the directory.
 void HostDeletionsDone(const HostName& directory);
 
 // Read-only questions, for a look at a site that changes nothing.

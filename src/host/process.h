@@ -23,5 +23,16 @@ std::string_view HostDocumentation();
 // For the life of the process: Ctrl+C (SIGINT, or the console's Ctrl+C and
 // Ctrl+Break) calls `onBreak` and does nothing else, so `onBreak` must be
 // safe in a signal handler; a closed pipe or a file-size limit come back as
-// failed writes instead of ending the process.
-void HostInstallBreakHandler(void (*onBreak)());
+// failed writes instead of ending the process. A request to end the process
+// (SIGTERM, SIGHUP) calls `onEnd` with its signal number, as safely, and
+// from then on a write to the console or a standard stream that would wait
+// for its reader is given up (HostEndRequested), so that the run comes to
+// its end.
+void HostInstallBreakHandler(void (*onBreak)(), void (*onEnd)(int signalNumber));
+
+// True once a request to end the process has come.
+bool HostEndRequested();
+
+// Ends the process as the signal would have by its default action, once the
+// run has ended because of it.
+[[noreturn]] void HostEndBySignal(int signalNumber);

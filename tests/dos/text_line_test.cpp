@@ -13,7 +13,6 @@
 #include "dos/console.h"
 #include "dos/error_stop.h"
 #include "dos/file_handles.h"
-#include "dos/file_handles_testing.h"
 #include "dos/number_text.h"
 #include "dos/text_line.h"
 #include "support/screen_model.h"
@@ -267,56 +266,36 @@ TEST_F(WriteTextLineTest, LinesGoToTheFileInBlocksOfWholeLines) {
 }
 
 // The lines of WriteNumberLines are those of WriteTextLine of each number's
-// digits: the same bytes, the same blocks (each run ending anywhere in a
-// block), and on a disk that fills up the same lines kept and 61.
+// digits: the same bytes and the same blocks, each run ending anywhere in a
+// block.
 TEST_F(WriteTextLineTest, NumberLinesAreTheTextLinesOfTheirDigits) {
     std::vector<std::int32_t> numbers = {0, 9, 10, 99, 100, -1, -10, std::numeric_limits<std::int32_t>::min(),
                                          std::numeric_limits<std::int32_t>::max(), 999999999, 1000000000};
     for (std::int32_t i = 0; i < 12000; ++i) numbers.push_back(i % 7 == 0 ? i : i * (i % 5 + 1) * 1231);
-    struct Case {
-        const char* what;
-        std::int64_t room;   // -1: room for all
-    };
-    for (const Case& c : {Case{"room for all", -1}, Case{"the disk full in the second block", 40000}}) {
-        SCOPED_TRACE(c.what);
-        // Runs of 1, 2, 3, ... numbers; the stored bytes compared after each.
-        auto write = [&](const std::string& name, bool asNumbers, std::vector<std::int64_t>* stored) {
-            TextOutputFile file = Create(name);
-            SetWriteRoomFault(c.room);
-            int error = 0;
-            try {
-                std::size_t at = 0;
-                for (std::size_t run = 1; at < numbers.size(); ++run) {
-                    const std::span<const std::int32_t> part =
-                        std::span(numbers).subspan(at, std::min(run, numbers.size() - at));
-                    if (asNumbers) {
-                        WriteNumberLines(file, part, name);
-                    } else {
-                        for (const std::int32_t n : part) WriteTextLine(file, std::to_string(n), name);
-                    }
-                    stored->push_back(file.stored);
-                    at += part.size();
-                }
-                FlushTextLines(file, name);
-            } catch (const RunEnded& end) {
-                error = end.errorNumber;
+    // Runs of 1, 2, 3, ... numbers; the stored bytes compared after each.
+    auto write = [&](const std::string& name, bool asNumbers, std::vector<std::int64_t>* stored) {
+        TextOutputFile file = Create(name);
+        std::size_t at = 0;
+        for (std::size_t run = 1; at < numbers.size(); ++run) {
+            const std::span<const std::int32_t> part = std::span(numbers).subspan(at, std::min(run, numbers.size() - at));
+            if (asNumbers) {
+                WriteNumberLines(file, part, name);
+            } else {
+                for (const std::int32_t n : part) WriteTextLine(file, std::to_string(n), name);
             }
-            SetWriteRoomFault(-1);
-            CloseFile(file.handle);
-            return error;
-        };
-        std::vector<std::int64_t> numberBlocks, textBlocks;
-        const int numberError = write("numbers.lst", true, &numberBlocks);
-        const int textError = write("texts.lst", false, &textBlocks);
-        EXPECT_EQ(numberError, c.room < 0 ? 0 : 61);
-        EXPECT_EQ(numberError, textError);
-        EXPECT_EQ(numberBlocks, textBlocks);
-        const std::string bytes = site_.ReadFile("numbers.lst");
-        EXPECT_EQ(bytes, site_.ReadFile("texts.lst"));
-        if (c.room < 0) {
-            EXPECT_GT(bytes.size(), 2 * TextBlockSize);
+            stored->push_back(file.stored);
+            at += part.size();
         }
-    }
+        FlushTextLines(file, name);
+        CloseFile(file.handle);
+    };
+    std::vector<std::int64_t> numberBlocks, textBlocks;
+    write("numbers.lst", true, &numberBlocks);
+    write("texts.lst", false, &textBlocks);
+    EXPECT_EQ(numberBlocks, textBlocks);
+    const std::string bytes = site_.ReadFile("numbers.lst");
+    EXPECT_EQ(bytes, site_.ReadFile("texts.lst"));
+    EXPECT_GT(bytes.size(), 2 * TextBlockSize);
 }
 
 TEST_F(WriteTextLineTest, AFullDiskIsError61AndARefusedWriteItsNumber) {
@@ -343,54 +322,6 @@ TEST_F(WriteTextLineTest, AFullDiskIsError61AndARefusedWriteItsNumber) {
         EXPECT_EQ(end.codePosition, CodePositionOf(where));
     }
     EXPECT_EQ(site_.ReadFile("readonly.txt"), "");
-}
-
-// A disk that refuses a write it cannot hold whole: the block's lines then
-// go one by one, and the file keeps every line that fits.
-TEST_F(WriteTextLineTest, ABlockRefusedWholeStillLeavesEveryLineThatFits) {
-    struct Case {
-        const char* what;
-        std::int64_t room;
-        std::size_t wholeLines;   // of the nine-byte lines below
-    };
-    const Case cases[] = {
-        {"no room", 0, 0}, {"room for part of the first line", 5, 0}, {"room for four lines exactly", 36, 4},
-        {"room for four lines and a part", 40, 4},
-    };
-    std::vector<std::string> lines;
-    std::string bytes;
-    for (int i = 0; i < 20; ++i) {
-        lines.push_back(std::to_string(1000000 + i));
-        bytes += lines.back() + "\r\n";
-    }
-    // The same when the last block goes with the close.
-    for (const bool close : {false, true}) {
-        SCOPED_TRACE(close ? "closing" : "flushing");
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
-            TextOutputFile file = Create("cd2.lst");
-            SetWriteRoomFault(c.room);
-            const int error = ErrorOf(file, lines, close);
-            SetWriteRoomFault(-1);
-            CloseFile(file.handle);
-            EXPECT_EQ(error, 61);
-            EXPECT_EQ(site_.ReadFile("cd2.lst"), bytes.substr(0, 9 * c.wholeLines));
-        }
-        // With room for all, the block goes whole; refused whole while each
-        // line fits, the lines go one by one and the run goes on. Either
-        // way a close still closes the file.
-        for (const std::size_t largest : {SIZE_MAX, std::size_t{9}}) {
-            SCOPED_TRACE(largest == SIZE_MAX ? "the block taken" : "only lines taken");
-            TextOutputFile file = Create("cd3.lst");
-            SetWriteRoomFault(static_cast<std::int64_t>(bytes.size()), largest);
-            const int error = ErrorOf(file, lines, close);
-            SetWriteRoomFault(-1);
-            EXPECT_EQ(IsOpenHandle(file.handle), !close);
-            CloseFile(file.handle);
-            EXPECT_EQ(error, 0);
-            EXPECT_EQ(site_.ReadFile("cd3.lst"), bytes);
-        }
-    }
 }
 
 // Closing writes the lines held and closes the file; with none held it

@@ -89,7 +89,7 @@ std::string HostPathIn(const TestSite& site, const std::string& relative) {
     return (site.Root() / std::filesystem::path(relative).make_preferred()).string();
 }
 
-// A missing FAREA.DAT stops the run before the purge and is not created; one
+// A missing FAREA.DAT stops the run, changing no list, and is not created; one
 // without a whole record runs, and says why no CD has a list.
 TEST(Run, MissingDatabaseStopsTheRunAndEmptyOneIsTold) {
     struct Case {
@@ -143,7 +143,7 @@ TEST(Run, TheWordsOfAStopTellTheMistake) {
         const char* config;   // romlist.cfg's bytes; nullptr for none, "/" for a directory
         int status;
         std::string words;    // standard error without "romlist: " and the line end
-        bool beforePurge = true;   // the old lists are kept
+        bool atTheLists = false;   // the stop came at a list: no list was changed, and stderr says so
     };
     const Case cases[] = {
         {"no romlist.cfg", nullptr, 53,
@@ -163,7 +163,7 @@ TEST(Run, TheWordsOfAStopTellTheMistake) {
         {"two spaces after the list directory", "BASE\r\nLISTS  \r\n2\r\n", 76,
          "error 76: path not found: LISTS  \\cd1.lst (line 2 of romlist.cfg ends in 2 spaces, after \"LISTS\", which "
          "is part of the name: remove it)",
-         false},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,10 +183,9 @@ TEST(Run, TheWordsOfAStopTellTheMistake) {
         if (const std::size_t at = words.find("<romlist.cfg>"); at != std::string::npos) {
             words.replace(at, 13, HostPathIn(site, "romlist.cfg"));
         }
-        EXPECT_EQ(r.err, "romlist: " + words + LineEnd);
-        if (c.beforePurge) {
-            EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
-        }
+        EXPECT_EQ(r.err, "romlist: " + words + LineEnd +
+                             (c.atTheLists ? "romlist: no list was changed" + std::string(LineEnd) : std::string()));
+        EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
     }
 }
 

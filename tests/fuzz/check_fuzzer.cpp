@@ -2,12 +2,13 @@
 // the input (fuzz_site.h), then a real run on the same site. The check must
 // leave every entry of the site as it was, to the byte, the mode and the
 // times; the exit status it predicts must be the run's; the old lists the
-// run deletes must be the purge plan's (none when the run stops before its
-// purge), and those it leaves keep their bytes; and where the run purges,
-// the check's comparison of the lists it would write with the old ones must
-// be what a plain look at the site gives: the same, changed with the records
-// gained and lost, new, gone, and each old list whose bytes are not lines of
-// record numbers as the program writes them named as such.
+// run deletes must be the purge plan's (none when the run stops: it changes
+// no list then), and those it leaves keep their bytes; and where the run
+// comes to the lists, the check's comparison of the lists it would write
+// with the old ones must be what a plain look at the site gives: the same,
+// changed with the records gained and lost, new, gone, and each old list
+// whose bytes are not lines of record numbers as the program writes them
+// named as such.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,8 +334,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                "\ncheck:\n" + check.lines + "console:\n" + console.text;
     if (check.status != status) SiteBroken("the check predicts the run's exit status", input, detail);
 
-    // The purge comes right before the first progress line.
-    const bool purged = console.text.find("Processing Offline CD #") != std::string::npos;
+    // The purge comes at the end of a run that finishes; the comparison is
+    // told of every run that comes to its first progress line.
+    const bool purged = status == 0;
+    const bool listed = console.text.find("Processing Offline CD #") != std::string::npos;
     bool leftAsTheyWere = true;
     const std::set<std::string> deleted = oldLists.Deleted(SnapshotTree(root, false), &leftAsTheyWere);
     if (deleted != (purged ? plan : std::set<std::string>{}))
@@ -342,8 +345,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!leftAsTheyWere) SiteBroken("the old lists the run does not delete keep their bytes", input, detail);
 
     const std::string comparison = ComparisonIn(check.lines);
-    if (comparison != (purged ? expectedComparison : std::string()))
+    if (comparison != (listed ? expectedComparison : std::string()))
         SiteBroken("the check compares the lists a run writes with the old ones", input,
-                   detail + "expected comparison:\n" + (purged ? expectedComparison : std::string("none\n")));
+                   detail + "expected comparison:\n" + (listed ? expectedComparison : std::string("none\n")));
     return 0;
 }

@@ -2,11 +2,11 @@
 // the input (fuzz_site.h): any romlist.cfg, any FAREA.DAT over several of
 // the snapshot's chunks, old lists. What the run leaves in the site, its
 // exit status and its console lines must be what a plain model of the run
-// says: the configuration read, the database read, the old lists purged,
-// then per CD the progress line and a list of the CD's records ascending,
-// each CR LF, no list for a CD without records. Where the run stops before
-// the purge (romlist.cfg refused, an invalid CD count, a database that
-// cannot be read) the old lists stay.
+// says: the configuration read, the database read, then per CD the progress
+// line and a list of the CD's records ascending, each CR LF, no list for a
+// CD without records, and at the end the old lists left purged. Wherever
+// the run stops (romlist.cfg refused, an invalid CD count, a database that
+// cannot be read, a list name refused) the old lists stay as they were.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -126,42 +126,60 @@ std::optional<ExpectedRun> ModelRun(const FuzzSite& input, const std::string& ro
         }
     }
 
-    // The purge: the regular files of the list directory named cd1*.lst to
-    // cd9*.lst go.
     const std::optional<std::string> listDirHost = HostDirectoryOfPattern(listDir + "\\cd1*.lst");
     std::optional<std::string> listDirAt;
     if (listDirHost) {
         listDirAt = m.Relative(*listDirHost);
         if (!listDirAt) return std::nullopt;
+    }
+
+    // One list per CD, in its order, each put in place only at the end: a
+    // stop on the way leaves the site as it is now.
+    const TreeSnapshot before = m.run.tree;
+    TreeSnapshot lists;   // the new lists, by their exact names
+    const auto stop = [&](int error) -> ExpectedRun& {
+        m.run.tree = before;
+        return m.Stop(error);
+    };
+    for (int cd = 1; cd <= count; ++cd) {
+        m.run.transcript += "Processing Offline CD # " + std::to_string(cd) + " \n";
+        const std::string leaf = "cd" + std::to_string(cd) + ".lst";
+        const std::string name = listDir + "\\" + leaf;
+        if (name.size() > MaxTextLength) return stop(ErrStringTooLong);
+        const DosName parts = ParseDosName(name);
+        if (parts.error != 0) return stop(parts.error);
+        const HostName host = HostNameOf(parts);
+        if (host.error != 0) return stop(host.error);
+        if (!listDirAt || !m.IsDirectory(*listDirAt)) return stop(ErrPathNotFound);
+        // The list's name finds an entry of any case, the exact spelling
+        // first, else the first in byte order: a directory is refused, a
+        // file the purge takes or the new list replaces.
+        const std::string exact = listDirAt->empty() ? leaf : *listDirAt + "/" + leaf;
+        std::string at = exact;
+        if (!before.contains(exact)) {
+            for (const auto& [path, value] : before) {
+                if (ParentOf(path) == *listDirAt && Lowered(path) == Lowered(exact)) {
+                    at = path;
+                    break;
+                }
+            }
+        }
+        if (m.IsDirectory(at) && !at.empty()) return stop(ErrAccessDenied);
+        std::string list;
+        for (std::size_t i = 0; i < cdNumbers.size(); ++i)
+            if (cdNumbers[i] == cd) list += std::to_string(i + 1) + "\r\n";
+        if (!list.empty()) lists[exact] = list;
+    }
+    // The end: the purge of the regular files named cd1*.lst to cd9*.lst but
+    // the new lists, which replace what was at their exact names.
+    if (listDirAt) {
         for (auto at = m.run.tree.begin(); at != m.run.tree.end();) {
             const bool inside = ParentOf(at->first) == *listDirAt;
             if (inside && at->second != "/" && IsOldList(LeafOf(at->first))) at = m.run.tree.erase(at);
             else ++at;
         }
     }
-
-    // One list per CD, in its order.
-    for (int cd = 1; cd <= count; ++cd) {
-        m.run.transcript += "Processing Offline CD # " + std::to_string(cd) + " \n";
-        const std::string leaf = "cd" + std::to_string(cd) + ".lst";
-        const std::string name = listDir + "\\" + leaf;
-        if (name.size() > MaxTextLength) return m.Stop(ErrStringTooLong);
-        const DosName parts = ParseDosName(name);
-        if (parts.error != 0) return m.Stop(parts.error);
-        const HostName host = HostNameOf(parts);
-        if (host.error != 0) return m.Stop(host.error);
-        if (!listDirAt || !m.IsDirectory(*listDirAt)) return m.Stop(ErrPathNotFound);
-        // The list's name finds an entry of any case the purge left.
-        std::string at = listDirAt->empty() ? leaf : *listDirAt + "/" + leaf;
-        for (const auto& [path, value] : m.run.tree)
-            if (ParentOf(path) == *listDirAt && Lowered(path) == Lowered(at)) at = path;
-        if (m.IsDirectory(at) && !at.empty()) return m.Stop(ErrAccessDenied);
-        std::string list;
-        for (std::size_t i = 0; i < cdNumbers.size(); ++i)
-            if (cdNumbers[i] == cd) list += std::to_string(i + 1) + "\r\n";
-        if (list.empty()) m.run.tree.erase(at);
-        else m.run.tree[at] = list;
-    }
+    for (const auto& [path, bytes] : lists) m.run.tree[path] = bytes;
     m.run.transcript += "\n\n\nFinished!\n";
     return m.run;
 }

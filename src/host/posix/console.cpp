@@ -20,25 +20,35 @@
 
 #include "host/cp437.h"
 #include "host/line_mode_console.h"
+#include "host/process.h"
 
 namespace {
 
+// True when standard output takes a write now.
+bool TakesWriteNow() {
+    pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT) != 0;
+}
+
 // Sends all of `out` to standard output in as few writes as the host allows.
 // A failing write (a closed pipe or terminal) drops the rest: the run goes
-// on without its console.
+// on without its console. Once a request to end has come, so do a write
+// that waits for its reader and one its reader would make wait: the run is
+// to end, not to wait.
 void SendAll(std::string_view out) {
     const char* p = out.data();
     std::size_t left = out.size();
     while (left > 0) {
+        if (HostEndRequested() && !TakesWriteNow()) break;
         const ssize_t n = ::write(STDOUT_FILENO, p, left);
         if (n > 0) {
             p += n;
             left -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
-            continue;
+            if (HostEndRequested()) break;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd wait{STDOUT_FILENO, POLLOUT, 0};
-            if (::poll(&wait, 1, -1) < 0 && errno != EINTR) break;
+            if (::poll(&wait, 1, -1) < 0 && (errno != EINTR || HostEndRequested())) break;
         } else {
             break;
         }
@@ -150,9 +160,17 @@ void ContinueDrawing() {
     if (quietHeld != 0 && sending == 0 && cursorRow > 0) MoveCursorFromHandler(cursorRow, cursorColumn);
 }
 
+// What the process had for each of EndSignals before the terminal console
+// took them: a handler of the run's own (a request to end) is called
+// instead of ending at once, and the run's end gives the terminal back.
+void (*handlerBefore[std::size(EndSignals)])(int) = {};
+
 // Puts the terminal back and ends the process by the signal's own default
-// action.
+// action, unless the run ends by itself on it.
 void RestoreModesAndEnd(int signalNumber) {
+    for (std::size_t i = 0; i < std::size(EndSignals); ++i) {
+        if (EndSignals[i] == signalNumber && handlerBefore[i] != nullptr) return handlerBefore[i](signalNumber);
+    }
     GiveModesBack();
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
@@ -303,8 +321,19 @@ private:
     void TurnEchoOff() {
         SignalsBlocked handled{SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT};
         wantQuiet = 1;
-        for (std::size_t i = 0; i < std::size(EndSignals); ++i)
+        for (std::size_t i = 0; i < std::size(EndSignals); ++i) {
             Install(EndSignals[i], RestoreModesAndEnd, endActions_[i]);
+            const auto before = endActions_[i].sa_handler;
+            const bool own = (endActions_[i].sa_flags & SA_SIGINFO) == 0 && before != SIG_DFL && before != SIG_IGN;
+            handlerBefore[i] = own ? before : nullptr;
+            if (own) {
+                // As the run's own: a write that waits is cut short.
+                struct sigaction ours {};
+                ::sigaction(EndSignals[i], nullptr, &ours);
+                ours.sa_flags &= ~SA_RESTART;
+                ::sigaction(EndSignals[i], &ours, nullptr);
+            }
+        }
         Install(SIGTSTP, StopWithTheTerminalGivenBack, stopAction_, true);
         Install(SIGCONT, OnContinue, continueAction_);
         TakeModes();
@@ -317,7 +346,10 @@ private:
         SignalsBlocked handled{SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT};
         GiveModesBack();
         wantQuiet = 0;
-        for (std::size_t i = 0; i < std::size(EndSignals); ++i) ::sigaction(EndSignals[i], &endActions_[i], nullptr);
+        for (std::size_t i = 0; i < std::size(EndSignals); ++i) {
+            ::sigaction(EndSignals[i], &endActions_[i], nullptr);
+            handlerBefore[i] = nullptr;
+        }
         ::sigaction(SIGTSTP, &stopAction_, nullptr);
         ::sigaction(SIGCONT, &continueAction_, nullptr);
     }

@@ -228,6 +228,24 @@ int HostDelete(const HostName& name) {
     return ErrNone;
 }
 
+int HostReplace(const HostName& from, const HostName& to) {
+    HeldDirectory* dir = HeldDirectoryOf(from.directory);
+    const At source = AtIn(dir, from);
+    const At target = AtIn(HeldDirectoryOf(to.directory), to);
+    if (::renameat(source.dir, source.name, target.dir, target.name) != 0) {
+        if (errno == ENOENT) return ErrFileNotFound;
+        if (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST) return ErrAccessDenied;
+        return Mapped(to);
+    }
+    // The listing as after a removal of `from` and a create of `to`; its
+    // times are taken when the run of changes is done.
+    if (dir != nullptr) {
+        dir->NoteRemoved(from.leaf, from.place);
+        dir->NoteCreated(to.leaf);
+    }
+    return ErrNone;
+}
+
 void HostDeletionsDone(const HostName& directory) { NoteOwnRemovalsDone(directory); }
 
 int HostEntryKindOf(const HostName& name, HostEntryKind* kind) {

@@ -223,6 +223,16 @@ int HostMayWrite(const HostName& name) {
     return (attributes & FILE_ATTRIBUTE_READONLY) ? ErrAccessDenied : ErrNone;
 }
 
+int HostReplace(const HostName& from, const HostName& to) {
+    // One rename that replaces the entry there: a link is replaced itself.
+    // A file someone holds open cannot be replaced, whether or not they
+    // share its deletion (ERROR_ACCESS_DENIED), nor a directory.
+    if (::MoveFileExW(from.path.c_str(), to.path.c_str(), MOVEFILE_REPLACE_EXISTING)) return ErrNone;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return ErrFileNotFound;
+    return PlatformErrorNumber(error, to.path);
+}
+
 void HostDeletionsDone(const HostName&) {}   // nothing of a directory is kept
 
 int HostDelete(const HostName& name) {

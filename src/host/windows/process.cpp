@@ -96,9 +96,14 @@ void HostWriteStandardError(std::string_view text) { WriteAll(STD_ERROR_HANDLE, 
 
 std::string_view HostDocumentation() { return "README.txt, which comes with romlist.exe in its zip"; }
 
-void HostInstallBreakHandler(void (*onBreak)()) {
+void HostInstallBreakHandler(void (*onBreak)(), void (*)(int)) {
     breakCallback = onBreak;
     ::SetConsoleCtrlHandler(nullptr, FALSE);   // Ctrl+C is delivered even when started with it off
     ::SetConsoleCtrlHandler(OnControlEvent, TRUE);
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
+
+// Windows sends no request to end but the console's close, which is a break.
+bool HostEndRequested() { return false; }
+
+void HostEndBySignal(int signalNumber) { ::ExitProcess(static_cast<UINT>(128 + signalNumber)); }

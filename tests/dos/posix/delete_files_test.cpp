@@ -173,6 +173,22 @@ TEST_F(DeleteFilesTest, NinePatternsInOneDirectory) {
     EXPECT_EQ(DeleteMatchingFiles("C:\\LISTS\\CD1*.LST", false), ErrFileNotFound);
 }
 
+// The names `spared` answers for stay: as spelt, and a spelling in other
+// letter case only while no entry is spelt as the spared name (a file system
+// that ignores case keeps the old spelling of an entry a rename replaced).
+TEST_F(DeleteFilesTest, SparedNamesStayInEitherCaseUnlessSpeltExactlyBeside) {
+    root.WriteFile("Lists/CD3.LST", "old");    // beside cd3.lst: an old list of its own
+    root.WriteFile("Lists/cd3.lst", "new");
+    root.WriteFile("Lists/CD4.LST", "new");    // alone: the spared cd4.lst, spelt as before
+    root.WriteFile("Lists/cd5.lst", "old");    // not spared
+    const std::set<std::string> spared = {"cd2.lst", "cd3.lst", "cd4.lst"};
+    const auto isSpared = [&](std::string_view name) { return spared.contains(std::string(name)); };
+    for (int digit = 1; digit <= 9; ++digit)
+        DeleteMatchingFiles("C:\\LISTS\\CD" + std::to_string(digit) + "*.LST", false, isSpared);
+    EXPECT_EQ(Names(root.Path("Lists")),
+              (std::set<std::string>{"cd1dir.lst", "cd1.txt", "CD1", "cd2.lst", "cd3.lst", "CD4.LST"}));
+}
+
 // Patterns one after another in one directory, as the purge and the
 // removal of empty lists give them: each is still taken as itself. The
 // drive's root is the environment's at each, a last component holding a

@@ -276,8 +276,7 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
         {"MWORK missing", [](const TestSite& s) { Remove(s, "BASE/MWORK"); }, false, 76,
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: no \"MWORK\" in \"./BASE\"",
           noPurge,
-          "outcome: a run would stop with error 76 (path not found) opening FAREA.DAT, before the purge: every old "
-          "list stays as it is: exit status 76"},
+          "outcome: a run would stop with error 76 (path not found) opening FAREA.DAT, changing no list: exit status 76"},
          {}, {"compared with the old lists"}},
         {"MWORK is a file",
          [](const TestSite& s) {
@@ -287,13 +286,13 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          false, 76,
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: \"./BASE/MWORK\" is not a "
           "directory"}},
-        {"FAREA.DAT missing: a run stops before the purge", [](const TestSite& s) { Remove(s, DatabasePath); },
+        {"FAREA.DAT missing: a run stops, changing no list", [](const TestSite& s) { Remove(s, DatabasePath); },
          false, 53,
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": missing: no \"FAREA.DAT\" in "
           "\"./BASE/MWORK\"",
           "  copy the site's FAREA.DAT there, or correct the base directory on line 1 of romlist.cfg", noPurge,
-          "outcome: a run would stop with error 53 (file not found) opening FAREA.DAT, before the purge: every old "
-          "list stays as it is: exit status 53"},
+          "outcome: a run would stop with error 53 (file not found) opening FAREA.DAT, changing no list: exit status "
+          "53"},
          {}, {"create", "compared with the old lists"}},
         {"FAREA.DAT empty: no CD gets a list", [](const TestSite& s) { s.WriteDatabase({}); }, false, 0,
          {"  0 bytes: 0 records", "  lists: none of the 3 CDs would get one",
@@ -331,8 +330,7 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          true, 0, {"  40960 bytes: 10 records", standardLists, "outcome: a run would go through: exit status 0"}},
         {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75,
          {"  cannot be read: error 75 (access denied)", noPurge,
-          "outcome: a run would stop with error 75 (access denied) reading FAREA.DAT, before the purge: every old "
-          "list stays as it is: exit status 75"}},
+          "outcome: a run would stop with error 75 (access denied) reading FAREA.DAT, changing no list: exit status 75"}},
         {"FAREA.DAT is a directory",
          [](const TestSite& s) {
              Remove(s, DatabasePath);
@@ -340,28 +338,26 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          },
          false, 75,
          {"database \"BASE\\MWORK\\FAREA.DAT\" -> \"./BASE/MWORK/FAREA.DAT\": exists, a directory",
-          "outcome: a run would stop with error 75 (access denied) opening FAREA.DAT, before the purge: every old "
-          "list stays as it is: exit status 75"}},
+          "outcome: a run would stop with error 75 (access denied) opening FAREA.DAT, changing no list: exit status 75"}},
         {"a drive without DOS_DRIVE_", [](const TestSite& s) { s.WriteConfig("Q:\\BASE", "LISTS", "3"); }, false, 68,
          {"base directory \"Q:\\BASE\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty (set DOS_DRIVE_Q "
           "to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)",
           "database \"Q:\\BASE\\MWORK\\FAREA.DAT\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty "
           "(set DOS_DRIVE_Q to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)",
           noPurge,
-          "outcome: a run would stop with error 68 (drive not available) opening FAREA.DAT, before the purge: every "
-          "old list stays as it is: exit status 68"},
+          "outcome: a run would stop with error 68 (drive not available) opening FAREA.DAT, changing no list: exit status 68"},
          {{"DOS_DRIVE_Q", ""}}},
         {"the list directory on a drive without DOS_DRIVE_",
          [](const TestSite& s) { s.WriteConfig("BASE", "Q:\\LISTS", "3"); }, false, 68,
          {"list directory \"Q:\\LISTS\": error 68 (drive not available): DOS_DRIVE_Q is unset or empty (set "
           "DOS_DRIVE_Q to the host directory that holds drive Q:, e.g. DOS_DRIVE_Q=/srv/bbs)",
           "  purge: would delete no old list",
-          "outcome: a run would stop with error 68 (drive not available) at CD 1 (cd1.lst), after the purge: exit "
+          "outcome: a run would stop with error 68 (drive not available) at CD 1 (cd1.lst), changing no list: exit "
           "status 68"},
          {{"DOS_DRIVE_Q", ""}}},
         {"the list directory missing", [](const TestSite& s) { Remove(s, "LISTS"); }, false, 76,
          {"list directory \"LISTS\" -> \"./LISTS\": missing: no \"LISTS\" in \".\"",
-          "outcome: a run would stop with error 76 (path not found) at CD 1 (cd1.lst), after the purge: exit status "
+          "outcome: a run would stop with error 76 (path not found) at CD 1 (cd1.lst), changing no list: exit status "
           "76"}},
         {"an invalid count", [](const TestSite& s) { s.WriteConfig("BASE", "LISTS", "0"); }, false, 1,
          {"CD count: 0, invalid: it must be 1 to 9999", noPurge,
@@ -417,9 +413,7 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          {}, {"LF alone"}},
         {"a read-only old list", [](const TestSite& s) { Chmod(s, "LISTS/cd2.lst", 0444); }, true, 75,
          {"  purge: would delete 3 old lists: CD4.LST cd1.lst cd12.lst", "  purge: would leave 1 read-only file: cd2.lst",
-          "warning: a run would stop half way, at CD 2 of 3: it would leave a new list for CD 1 and none for CD 2 "
-          "on, beside 1 old file the purge leaves",
-          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
+          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), changing no list: exit status 75"}},
         {"a read-only old list in a list directory not writable",
          [](const TestSite& s) {
              Chmod(s, "LISTS/cd2.lst", 0444);
@@ -428,12 +422,11 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          true, 75,
          {"  purge: would leave 1 read-only file: cd2.lst",
           "  purge: would leave 3 files it may not remove from the directory: CD4.LST cd1.lst cd12.lst",
-          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
+          "outcome: a run would stop with error 75 (access denied) at CD 1 (cd1.lst), changing no list: exit status 75"}},
         {"a list directory that may not be searched",
          [](const TestSite& s) { Chmod(s, "LISTS", 0666); }, true, 75,
          {"list directory \"LISTS\" -> \"./LISTS\": exists, a directory, not writable: error 75 (access denied)",
-          "outcome: a run would stop with error 75 (access denied) at CD 1 (cd1.lst), after the purge: exit status 75"},
-         {}, {"half way"}},
+          "outcome: a run would stop with error 75 (access denied) at CD 1 (cd1.lst), changing no list: exit status 75"}},
         {"a link under a list name in a list directory not writable",
          [](const TestSite& s) {
              Remove(s, "LISTS/cd2.lst");
@@ -442,7 +435,7 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          },
          true, 75,
          {"  purge: would leave 4 files it may not remove from the directory: CD4.LST cd1.lst cd12.lst cd2.lst",
-          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
+          "outcome: a run would stop with error 75 (access denied) at CD 1 (cd1.lst), changing no list: exit status 75"}},
         {"a read-only old list in capitals, above the count",
          [](const TestSite& s) { Chmod(s, "LISTS/CD4.LST", 0444); }, true, 0,
          {"  purge: would leave 1 read-only file: CD4.LST", "outcome: a run would go through: exit status 0"}},
@@ -456,16 +449,26 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          {"list directory \"LISTS\" -> \"./LISTS\": exists, a directory, not writable: error 75 (access denied)",
           "  purge: would delete no old list",
           "  purge: would leave 2 files it may not remove from the directory: CD4.LST cd12.lst",
-          "outcome: a run would stop with error 75 (access denied) at CD 1 (cd1.lst), after the purge: exit status 75"}},
-        {"the list directory not writable, its old lists are: rewritten up to CD 3",
+          "outcome: a run would stop with error 75 (access denied) at CD 1 (cd1.lst), changing no list: exit status 75"}},
+        {"the list directory not writable, its old lists are: no new list can be written beside them",
          [](const TestSite& s) {
              s.WriteFile("LISTS/cd3.lst", "old\r\n");
              s.WriteConfig("BASE", "LISTS", "4");
              Chmod(s, "LISTS", 0555);
          },
          true, 75,
-         {"outcome: a run would stop with error 75 (access denied) at CD 4 (cd4.lst, empty and removed again), "
-          "after the purge: exit status 75"}},
+         {"outcome: a run would stop with error 75 (access denied) at CD 1 (cd1.lst), changing no list: exit status "
+          "75"}},
+        {"lists a killed run left unfinished",
+         [](const TestSite& s) {
+             s.WriteFile("LISTS/cd2.ls~", "2\r\n");
+             s.WriteFile("LISTS/CD17.LS~", "");
+             s.WriteFile("LISTS/cd02.ls~", "");   // not a name of the run's own
+         },
+         false, 0,
+         {"warning: the list directory holds 2 lists a run that was killed left unfinished (CD17.LS~ cd2.ls~); a run "
+          "removes them before anything else",
+          "outcome: a run would go through: exit status 0"}},
         {"a list name is a directory",
          [](const TestSite& s) {
              Remove(s, "LISTS/cd2.lst");
@@ -473,14 +476,14 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
          },
          false, 75,
          {"  purge: would leave 1 entry that is not a file: cd2.lst",
-          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
+          "outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), changing no list: exit status 75"}},
         {"a list name is a FIFO nobody reads",
          [](const TestSite& s) {
              Remove(s, "LISTS/cd2.lst");
              ASSERT_EQ(::mkfifo(s.Path("LISTS/cd2.lst").c_str(), 0644), 0);
          },
          false, 68,
-         {"outcome: a run would stop with error 68 (drive not available) at CD 2 (cd2.lst), after the purge: exit "
+         {"outcome: a run would stop with error 68 (drive not available) at CD 2 (cd2.lst), changing no list: exit "
           "status 68"}},
         {"a directory cd2.lst beside a FIFO CD2.LST: the exact spelling is found",
          [](const TestSite& s) {
@@ -489,7 +492,7 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
              ASSERT_EQ(::mkfifo(s.Path("LISTS/CD2.LST").c_str(), 0644), 0);
          },
          false, 75,
-         {"outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), after the purge: exit status 75"}},
+         {"outcome: a run would stop with error 75 (access denied) at CD 2 (cd2.lst), changing no list: exit status 75"}},
         {"a DOS site copied to UTF-8 names",
          [](const TestSite& s) {
              fs::rename(s.Path("BASE"), s.Path("M\u00dcSIK"));
@@ -537,12 +540,13 @@ TEST(Check, TellsWhatARunWouldDoAndChangesNothing) {
         EXPECT_EQ(Changes(before, StateOf(site)), "");
 
         // The run then ends as the check said, and where it said every list
-        // would stay as it is, each list has its old bytes, whatever the case
-        // of its old name.
+        // would stay as it is, or that it would stop, each list has its old
+        // bytes, whatever the case of its old name.
         const std::map<std::string, std::string> listsBefore = ListsOf(site);
         run.arguments.clear();
         EXPECT_EQ(RunIn(site, run).exitStatus, c.status);
-        if (std::find(lines.begin(), lines.end(), "  the run would write every list as it is now") != lines.end()) {
+        if (c.status != 0 ||
+            std::find(lines.begin(), lines.end(), "  the run would write every list as it is now") != lines.end()) {
             EXPECT_EQ(ListsOf(site), listsBefore);
         }
     }

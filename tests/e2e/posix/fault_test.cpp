@@ -1,8 +1,10 @@
 // Faults a site can throw at the built program: refused files and names that
-// are not files, a full disk, the break request and a kill at many points of
-// a long run, a second process writing FAREA.DAT throughout, and hostile
+// are not files, a full disk, the break request, SIGTERM and a kill at many
+// points of a long run, a rename refused at the end, a reader of the lists
+// throughout, a second process writing FAREA.DAT throughout, and hostile
 // configuration. Each case checks the report, the exit status, the lists left
-// behind and that FAREA.DAT is unchanged (bytes and modification time).
+// behind (a run that does not finish leaves every old list as it was, mode
+// and times too, and nothing of its own) and that FAREA.DAT is unchanged.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,12 +16,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -78,6 +83,7 @@ Lists NewLists(const std::vector<std::int16_t>& cds, int upTo, Lists others = {}
 struct Fingerprint {
     bool exists = false;
     mode_t type = 0;
+    mode_t permissions = 0;
     std::string bytes;
     std::int64_t mtimeSeconds = 0;
     long mtimeNanoseconds = 0;
@@ -85,7 +91,8 @@ struct Fingerprint {
 };
 
 std::ostream& operator<<(std::ostream& out, const Fingerprint& f) {
-    return out << (f.exists ? "" : "missing ") << "type " << std::oct << f.type << std::dec << ", " << f.bytes.size()
+    return out << (f.exists ? "" : "missing ") << "type " << std::oct << f.type << " mode " << f.permissions << std::dec
+               << ", " << f.bytes.size()
                << " bytes, mtime " << f.mtimeSeconds << "." << f.mtimeNanoseconds;
 }
 
@@ -95,6 +102,7 @@ Fingerprint FingerprintOf(const TestSite& site, const std::string& relative) {
     if (::lstat(site.Path(relative).c_str(), &st) != 0) return f;
     f.exists = true;
     f.type = st.st_mode & S_IFMT;
+    f.permissions = st.st_mode & 07777;
     f.mtimeSeconds = st.st_mtim.tv_sec;
     f.mtimeNanoseconds = st.st_mtim.tv_nsec;
     if (S_ISREG(st.st_mode)) f.bytes = site.ReadFile(relative);
@@ -106,6 +114,31 @@ Fingerprint FingerprintOf(const TestSite& site, const std::string& relative) {
 void Age(const TestSite& site, const std::string& relative) {
     const timespec times[2] = {{978307200, 0}, {978307200, 0}};
     ::utimensat(AT_FDCWD, site.Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// Every entry of a directory as seen from outside, by name.
+using DirectoryPrint = std::map<std::string, Fingerprint>;
+
+DirectoryPrint PrintOf(const TestSite& site, const std::string& dir) {
+    DirectoryPrint print;
+    std::error_code error;
+    if (!fs::is_directory(site.Path(dir), error)) return print;
+    for (const std::string& name : site.List(dir)) print[name] = FingerprintOf(site, dir + "/" + name);
+    return print;
+}
+
+// Every entry of `dir` aged, so that the print shows a list rewritten.
+void AgeAll(const TestSite& site, const std::string& dir) {
+    for (const std::string& name : site.List(dir)) Age(site, dir + "/" + name);
+}
+
+// What a run that stops before it finishes says last on standard error.
+const std::string NoListChanged = "romlist: no list was changed\n";
+
+::testing::AssertionResult EndsSayingNoListChanged(const std::string& err) {
+    if (err.size() >= NoListChanged.size() && err.compare(err.size() - NoListChanged.size(), NoListChanged.size(), NoListChanged) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "standard error does not end saying no list was changed:\n" << err;
 }
 
 // A run that hangs is ended by SIGALRM after this long (an alarm survives
@@ -175,6 +208,7 @@ void MakeStandardSite(const TestSite& site) {
     site.WriteDatabase(StandardCds);
     for (const char* name : {"cd1.lst", "cd2.lst", "cd12.lst", "CD4.LST"}) site.WriteFile(std::string("LISTS/") + name, OldList);
     site.WriteFile("LISTS/cd0.lst", KeptFile);
+    AgeAll(site, "LISTS");
     Age(site, DatabasePath);
 }
 
@@ -196,7 +230,8 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
         int exitStatus;                                  // the error number after a report
         int shown;                                       // progress lines before the report
         bool inStore;                                    // the failing call is in the store
-        Lists lists;                                     // LISTS afterwards
+        std::optional<Lists> lists;                      // LISTS after a run that finishes; one that
+                                                         // stops leaves it as it was
         std::vector<std::pair<std::string, std::string>> environment = {};
     };
     const Case cases[] = {
@@ -206,21 +241,18 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
              Remove(s, "LISTS/cd2.lst");
              Chmod(s, "LISTS", 0555);
          },
-         true, 75, 1, false, {{"cd12.lst", OldList}, {"CD4.LST", OldList}, {"cd0.lst", KeptFile}}},
-        {"list directory not writable, its old lists are: they are emptied and rewritten",
-         [](const TestSite& s) { Chmod(s, "LISTS", 0555); }, true, 75, 3, false,
-         NewLists(StandardCds, 2, {{"cd12.lst", OldList}, {"CD4.LST", OldList}, {"cd0.lst", KeptFile}})},
+         true, 75, 1, false, std::nullopt},
+        {"list directory not writable, its old lists are: no new list can be written beside them",
+         [](const TestSite& s) { Chmod(s, "LISTS", 0555); }, true, 75, 1, false, std::nullopt},
         {"a link at a list name that the purge cannot remove is refused, its target untouched",
          [](const TestSite& s) {
              Remove(s, "LISTS/cd2.lst");
              fs::create_symlink("cd0.lst", s.Path("LISTS/cd2.lst"));
              Chmod(s, "LISTS", 0555);
          },
-         true, 75, 2, false,
-         NewLists(StandardCds, 1, {{"cd2.lst", "<other>"}, {"cd12.lst", OldList}, {"CD4.LST", OldList}, {"cd0.lst", KeptFile}})},
+         true, 75, 1, false, std::nullopt},
         {"read-only old list survives the purge and is refused",
-         [](const TestSite& s) { Chmod(s, "LISTS/cd2.lst", 0444); }, true, 75, 2, false,
-         Purged(NewLists(StandardCds, 1, {{"cd2.lst", OldList}}))},
+         [](const TestSite& s) { Chmod(s, "LISTS/cd2.lst", 0444); }, true, 75, 2, false, std::nullopt},
         {"read-only FAREA.DAT in a read-only directory opens for reading",
          [](const TestSite& s) {
              Chmod(s, DatabasePath, 0444);
@@ -232,42 +264,42 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
              Remove(s, DatabasePath);
              Chmod(s, "BASE/MWORK", 0555);
          },
-         true, 53, 0, true, UntouchedLists()},
-        {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75, 0, true, UntouchedLists()},
-        {"FAREA.DAT write-only", [](const TestSite& s) { Chmod(s, DatabasePath, 0200); }, true, 75, 0, true, UntouchedLists()},
+         true, 53, 0, true, std::nullopt},
+        {"FAREA.DAT unreadable", [](const TestSite& s) { Chmod(s, DatabasePath, 0000); }, true, 75, 0, true, std::nullopt},
+        {"FAREA.DAT write-only", [](const TestSite& s) { Chmod(s, DatabasePath, 0200); }, true, 75, 0, true, std::nullopt},
         {"FAREA.DAT is a directory",
          [](const TestSite& s) {
              Remove(s, DatabasePath);
              s.MakeDir(DatabasePath);
          },
-         false, 75, 0, true, UntouchedLists()},
-        {"MWORK missing", [](const TestSite& s) { Remove(s, "BASE/MWORK"); }, false, 76, 0, true, UntouchedLists()},
+         false, 75, 0, true, std::nullopt},
+        {"MWORK missing", [](const TestSite& s) { Remove(s, "BASE/MWORK"); }, false, 76, 0, true, std::nullopt},
         {"MWORK is a file",
          [](const TestSite& s) {
              Remove(s, "BASE/MWORK");
              s.WriteFile("BASE/MWORK", "");
          },
-         false, 76, 0, true, UntouchedLists()},
+         false, 76, 0, true, std::nullopt},
         {"romlist.cfg is a directory",
          [](const TestSite& s) {
              Remove(s, "romlist.cfg");
              s.MakeDir("romlist.cfg");
          },
-         false, 75, 0, false, UntouchedLists()},
+         false, 75, 0, false, std::nullopt},
         {"romlist.cfg unreadable", [](const TestSite& s) { Chmod(s, "romlist.cfg", 0000); }, true, 75, 0, false,
-         UntouchedLists()},
+         std::nullopt},
         {"romlist.cfg is a FIFO nobody writes",
          [](const TestSite& s) {
              Remove(s, "romlist.cfg");
              ASSERT_EQ(::mkfifo(s.Path("romlist.cfg").c_str(), 0644), 0);
          },
-         false, 62, 0, false, UntouchedLists()},
+         false, 62, 0, false, std::nullopt},
         {"romlist.cfg is endless (/dev/zero)",
          [](const TestSite& s) {
              Remove(s, "romlist.cfg");
              fs::create_symlink("/dev/zero", s.Path("romlist.cfg"));
          },
-         false, 15, 0, false, UntouchedLists()},
+         false, 15, 0, false, std::nullopt},
         {"FAREA.DAT is a FIFO: no records",
          [](const TestSite& s) {
              Remove(s, DatabasePath);
@@ -280,15 +312,15 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
              Remove(s, "LISTS/cd2.lst");
              s.MakeDir("LISTS/cd2.lst");
          },
-         false, 75, 2, false, Purged(NewLists(StandardCds, 1, {{"cd2.lst", "<directory>"}}))},
+         false, 75, 2, false, std::nullopt},
         {"a list name is a FIFO nobody reads",
          [](const TestSite& s) {
              Remove(s, "LISTS/cd2.lst");
              ASSERT_EQ(::mkfifo(s.Path("LISTS/cd2.lst").c_str(), 0644), 0);
          },
-         false, 68, 2, false, Purged(NewLists(StandardCds, 1, {{"cd2.lst", "<other>"}}))},
+         false, 68, 2, false, std::nullopt},
         {"list directory on a drive without DOS_DRIVE_",
-         [](const TestSite& s) { s.WriteConfig("BASE", "Q:\\LISTS", "3"); }, false, 68, 1, false, UntouchedLists(),
+         [](const TestSite& s) { s.WriteConfig("BASE", "Q:\\LISTS", "3"); }, false, 68, 1, false, std::nullopt,
          {{"DOS_DRIVE_Q", ""}}},
     };
     for (const Case& c : cases) {
@@ -298,6 +330,7 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
         c.arrange(site);
         if (c.unprivileged) site.GiveToUnprivileged();
         const Fingerprint database = FingerprintOf(site, DatabasePath);
+        const DirectoryPrint before = PrintOf(site, "LISTS");
 
         ProgramRun run;
         run.unprivileged = c.unprivileged;
@@ -305,18 +338,26 @@ TEST(Faults, RefusedAndOddFilesEndWithTheirReport) {
         const ProgramResult r = RunIn(site, run);
 
         ExpectEndOfStandardRun(r, c.exitStatus, c.shown, c.inStore);
-        EXPECT_EQ(ListsIn(site, "LISTS"), c.lists);
+        if (c.lists) {
+            EXPECT_EQ(ListsIn(site, "LISTS"), *c.lists);
+        } else {
+            EXPECT_EQ(PrintOf(site, "LISTS"), before);
+        }
+        // Once the lists were begun, a stop says that none changed.
+        if (c.exitStatus != 0 && c.shown > 0) {
+            EXPECT_TRUE(EndsSayingNoListChanged(r.err));
+        }
         EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
     }
 }
 
-// A file-size limit stands for a full disk: the list being written keeps the
-// lines written before the failing one; the last line may be cut.
-TEST(Faults, DiskFullWhileAListIsWrittenKeepsItsWholeLines) {
+// A file-size limit stands for a full disk or a quota: at whatever size the
+// write fails, the run stops with 61 at that CD, and every old list is as it
+// was, with nothing of the run's own left.
+TEST(Faults, DiskFullWhileAListIsWrittenLeavesTheOldListsAsTheyWere) {
     // CD 1 a short list, CD 2 a long one that meets the limit, CD 3 after it.
     std::vector<std::int16_t> cds;
     for (int i = 1; i <= 2010; ++i) cds.push_back(static_cast<std::int16_t>(i <= 3 ? 1 : i <= 2003 ? 2 : 3));
-    const std::string first = ListBytes(cds, 1);
     const std::string second = ListBytes(cds, 2);
     const std::size_t boundary = second.find("1000\r\n");   // the start of a line
     ASSERT_NE(boundary, std::string::npos);
@@ -331,18 +372,21 @@ TEST(Faults, DiskFullWhileAListIsWrittenKeepsItsWholeLines) {
         {"the first digit fits", 1, 1},
         {"at a line end", static_cast<long>(boundary), 2},
         {"within the digits", static_cast<long>(boundary + 2), 2},
-        {"after the digits", static_cast<long>(boundary + 4), 2},
         {"between CR and LF", static_cast<long>(boundary + 5), 2},
+        {"one byte short of the longest list", static_cast<long>(second.size() - 1), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestSite site;
         site.WriteConfig("BASE", "LISTS", "3");
         site.WriteDatabase(cds);
-        site.WriteFile("LISTS/cd3.lst", OldList);
+        for (const char* name : {"cd1.lst", "cd2.lst", "cd3.lst"}) site.WriteFile(std::string("LISTS/") + name, OldList);
         site.WriteFile("LISTS/cd0.lst", KeptFile);
+        Chmod(site, "LISTS/cd3.lst", 0640);
+        AgeAll(site, "LISTS");
         Age(site, DatabasePath);
         const Fingerprint database = FingerprintOf(site, DatabasePath);
+        const DirectoryPrint before = PrintOf(site, "LISTS");
 
         ProgramRun run;
         run.fileSizeLimit = c.limit;
@@ -350,25 +394,8 @@ TEST(Faults, DiskFullWhileAListIsWrittenKeepsItsWholeLines) {
 
         EXPECT_TRUE(EndedByItself(r));
         EXPECT_TRUE(ReportsAfter(r, 61, c.failingCd, false));
-        Lists lists = ListsIn(site, "LISTS");
-        std::set<std::string> names;
-        for (const auto& entry : lists) names.insert(entry.first);
-        const std::set<std::string> left =
-            c.failingCd == 1 ? std::set<std::string>{"cd0.lst", "cd1.lst"}
-                             : std::set<std::string>{"cd0.lst", "cd1.lst", "cd2.lst"};
-        EXPECT_EQ(names, left);
-        EXPECT_EQ(lists["cd0.lst"], KeptFile);
-        if (c.failingCd == 2) {
-            EXPECT_EQ(lists["cd1.lst"], first);
-        }
-        // Every line that fit in whole is there; a cut line only at the end.
-        const std::string& expected = c.failingCd == 1 ? first : second;
-        const std::string& cut = lists["cd" + std::to_string(c.failingCd) + ".lst"];
-        const std::size_t wholeLines = expected.rfind("\r\n", c.limit >= 2 ? c.limit - 2 : 0);
-        const std::size_t mustHave = (wholeLines == std::string::npos || c.limit < 2) ? 0 : wholeLines + 2;
-        EXPECT_EQ(expected.substr(0, cut.size()), cut) << "not a beginning of the whole list";
-        EXPECT_GE(cut.size(), mustHave);
-        EXPECT_LE(cut.size(), static_cast<std::size_t>(c.limit));
+        EXPECT_TRUE(EndsSayingNoListChanged(r.err));
+        EXPECT_EQ(PrintOf(site, "LISTS"), before);
         EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
     }
 }
@@ -391,8 +418,9 @@ struct LongRun {
         Remove(site, "LISTS");
         site.MakeDir("LISTS");
         for (int i = 0; i < oldLists; ++i) site.WriteFile("LISTS/cd" + std::to_string(i % 9 + 1) + "_" + std::to_string(i) + ".lst", OldList);
-        site.WriteFile("LISTS/cd2.lst", OldList);
+        for (int cd = 1; cd <= 40; ++cd) site.WriteFile("LISTS/cd" + std::to_string(cd) + ".lst", OldList);
         site.WriteFile("LISTS/cd0.lst", KeptFile);
+        AgeAll(site, "LISTS");
     }
 };
 
@@ -406,24 +434,32 @@ LongRun MakeLongRun(int cdCount, int records, int oldLists) {
 // Checks a run that a break request may have ended and returns the number of
 // CDs whose progress line it showed (-1 when SIGINT came before the program
 // took it: it must then have done nothing at all). A run that ended by the
-// break shows progress lines 1..k, leaves the complete lists of exactly those
-// CDs, and none of the earlier run's; one that finished first is whole.
+// break shows progress lines 1..k and leaves the list directory as it was
+// (`before`), saying so; one that finished first is whole, and one whose
+// break came while its lists were put in place ends after that, its lists
+// whole, before "Finished!".
 int CheckBreakOutcome(const ProgramResult& r, const std::string& out, const TestSite& site, const LongRun& run,
-                      const Lists& before) {
+                      const DirectoryPrint& before) {
     const std::string normal = NormalRunOutput(run.cdCount);
-    const Lists lists = ListsIn(site, "LISTS");
     if (r.signal == SIGINT) {
         EXPECT_EQ(out, "");
-        EXPECT_EQ(lists, before);
+        EXPECT_EQ(PrintOf(site, "LISTS"), before);
         return -1;
     }
     EXPECT_TRUE(EndedByItself(r));
     if (r.exitStatus == 0) {
         EXPECT_EQ(out, normal);
-        EXPECT_EQ(lists, Purged(NewLists(run.cds, run.cdCount)));
+        EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(run.cds, run.cdCount)));
         return run.cdCount;
     }
     EXPECT_EQ(r.exitStatus, 130) << r.err;
+    // A break at Finished!: every list is in place.
+    if (out.starts_with(ProgressLines(run.cdCount))) {
+        EXPECT_EQ(out.find("Finished!"), std::string::npos);
+        EXPECT_EQ(r.err, "romlist: interrupted by Ctrl+C after the last CD: every list was written and put in place\n");
+        EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(run.cds, run.cdCount)));
+        return run.cdCount;
+    }
     // A cut progress line is ended by the line end of the end of the process.
     std::string shownText = out;
     if (!shownText.empty() && shownText.back() == '\n' && normal.compare(0, shownText.size(), shownText) != 0)
@@ -432,17 +468,10 @@ int CheckBreakOutcome(const ProgramResult& r, const std::string& out, const Test
     EXPECT_EQ(out.find("Finished!"), std::string::npos);
     int shown = 0;
     for (std::size_t at = 0; (at = out.find(" \n", at)) != std::string::npos; at += 2) ++shown;
-    EXPECT_EQ(lists, Purged(NewLists(run.cds, shown)));
-    // The words name the CD the break came at and the CDs done before it.
-    const std::string count = std::to_string(run.cdCount);
-    const std::string at = std::to_string(shown + 1);
-    const std::string words =
-        shown == run.cdCount ? "after the last CD: every list was written"
-        : shown == 0         ? "at CD 1 of " + count + ": the old lists were purged and no new list was written"
-        : "at CD " + at + " of " + count + ": the old lists were purged; " +
-              (shown == 1 ? "CD 1 is done, its list whole" : "CDs 1 to " + std::to_string(shown) + " are done, each list whole") +
-              ", and " + (shown + 1 == run.cdCount ? "CD " + at + " has none" : "CDs " + at + " to " + count + " have none");
-    EXPECT_EQ(r.err, "romlist: interrupted by Ctrl+C " + words + "\n");
+    EXPECT_EQ(PrintOf(site, "LISTS"), before);
+    // The words name the CD the break came at, then that no list changed.
+    EXPECT_EQ(r.err, "romlist: interrupted by Ctrl+C at CD " + std::to_string(shown + 1) + " of " +
+                         std::to_string(run.cdCount) + ", before the lists were put in place\n" + NoListChanged);
     return shown;
 }
 
@@ -462,7 +491,7 @@ bool HeldByItsOutput(int outFd) {
 
 // The break request while an unread pipe holds the run, at points from the
 // first progress line to the last.
-TEST(Faults, BreakRequestHeldAtManyPointsKeepsEarlierListsWhole) {
+TEST(Faults, BreakRequestHeldAtManyPointsLeavesTheListsAsTheyWere) {
     const LongRun run = MakeLongRun(9999, 10000, 20);
     TestSite site;
     run.MakeSite(site);
@@ -479,7 +508,7 @@ TEST(Faults, BreakRequestHeldAtManyPointsKeepsEarlierListsWhole) {
     for (const Point& point : points) {
         SCOPED_TRACE("after " + std::to_string(point.read) + " bytes");
         run.ResetLists(site);
-        const Lists before = ListsIn(site, "LISTS");
+        const DirectoryPrint before = PrintOf(site, "LISTS");
         std::string head;
         ProgramRun program;
         program.inChild = [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(PipeSize)); };
@@ -535,7 +564,7 @@ ProgramRun SignalAfter(std::chrono::microseconds delay, int signalNumber) {
 
 // The break request at moments spread over a whole run, the start-up, the
 // purge and the read of the database included.
-TEST(Faults, BreakRequestAtAnyMomentKeepsEarlierListsWhole) {
+TEST(Faults, BreakRequestAtAnyMomentLeavesTheListsAsTheyWere) {
     const LongRun run = MakeLongRun(400, 12000, 600);
     TestSite site;
     run.MakeSite(site);
@@ -548,7 +577,7 @@ TEST(Faults, BreakRequestAtAnyMomentKeepsEarlierListsWhole) {
             const auto delay = took * i / Points;
             SCOPED_TRACE("SIGINT after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
             run.ResetLists(site);
-            const Lists before = ListsIn(site, "LISTS");
+            const DirectoryPrint before = PrintOf(site, "LISTS");
             const ProgramResult r = RunIn(site, SignalAfter(delay, SIGINT));
             const int shown = CheckBreakOutcome(r, r.out, site, run, before);
             if (shown > 0 && shown < run.cdCount) ++midRun;
@@ -558,66 +587,235 @@ TEST(Faults, BreakRequestAtAnyMomentKeepsEarlierListsWhole) {
     EXPECT_GT(midRun, 0) << "no break landed between two CDs";
 }
 
+// Waits until the process has ended (and stays to be reaped), or 10 s pass.
+void AwaitEnd(int pid) {
+    for (int waited = 0; waited < 10000; waited += 10) {
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// SIGTERM and SIGHUP end the run at its next progress line as a break does,
+// leaving the list directory as it was and saying so, and then by the signal
+// itself; even while an unread pipe holds the run, which does not wait for
+// its reader then. One that lands once the lists are put in place ends
+// with them all new, and one that lands before the run took the signal
+// touches nothing.
+TEST(Faults, SigtermAndSighupLeaveTheListsAsTheyWere) {
+    const LongRun run = MakeLongRun(400, 12000, 600);
+    TestSite site;
+    run.MakeSite(site);
+    const Fingerprint database = FingerprintOf(site, DatabasePath);
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        // Held by an unread pipe.
+        {
+            run.ResetLists(site);
+            const DirectoryPrint before = PrintOf(site, "LISTS");
+            bool held = false, endedUnread = false;
+            ProgramRun program;
+            program.inChild = [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096); };
+            program.whileRunning = [&](int pid, int outFd, int) {
+                held = HeldByItsOutput(outFd);
+                ::kill(pid, signalNumber);
+                AwaitEnd(pid);
+                siginfo_t ended{};
+                endedUnread = ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                              ended.si_pid != 0;
+            };
+            const ProgramResult r = RunIn(site, program);
+            ASSERT_TRUE(held) << "the run was not held";
+            EXPECT_TRUE(endedUnread) << "the run waited for its reader";
+            EXPECT_EQ(r.signal, signalNumber) << r.exitStatus << " " << r.err;
+            EXPECT_EQ(r.err, NoListChanged);
+            EXPECT_EQ(PrintOf(site, "LISTS"), before);
+        }
+        // At moments spread over a run.
+        int midRun = 0;
+        for (int sweep = 0; sweep < Sweeps && midRun == 0; ++sweep) {
+            const auto took = TimeOfNormalRun(site, run);
+            constexpr int Points = 10;
+            for (int i = 0; i < Points; ++i) {
+                const auto delay = took * i / Points;
+                SCOPED_TRACE("after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
+                run.ResetLists(site);
+                const DirectoryPrint before = PrintOf(site, "LISTS");
+                const ProgramResult r = RunIn(site, SignalAfter(delay, signalNumber));
+                if (r.signal == 0) {
+                    EXPECT_EQ(r.exitStatus, 0) << r.err;   // it finished first
+                    EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(run.cds, run.cdCount)));
+                    continue;
+                }
+                EXPECT_EQ(r.signal, signalNumber);
+                if (r.err.empty() && r.out.starts_with(ProgressLines(run.cdCount))) {
+                    EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(run.cds, run.cdCount)));   // in place
+                    continue;
+                }
+                EXPECT_EQ(PrintOf(site, "LISTS"), before);
+                if (r.out.find("Processing") != std::string::npos) {
+                    EXPECT_EQ(r.err, NoListChanged);
+                    ++midRun;
+                }
+            }
+        }
+        EXPECT_GT(midRun, 0) << "no signal landed between two CDs";
+    }
+    EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
+}
+
 // SIGKILL at moments spread over a run: nothing is cleaned up, yet FAREA.DAT
-// is unchanged and every list on disk is whole lines, except that the one
-// being written may stop anywhere.
-TEST(Faults, KilledMidRunLeavesWholeLinesAndTheDatabaseUnchanged) {
+// is unchanged, every list name holds its old list or its new one whole
+// (new ones only once the run has come to its end), and nothing else is
+// there but files of the run's own, which the next run removes first.
+TEST(Faults, KilledMidRunLeavesEveryListOldOrNewAndTheNextRunClearsUp) {
     const LongRun run = MakeLongRun(400, 12000, 600);
     TestSite site;
     run.MakeSite(site);
     const Fingerprint database = FingerprintOf(site, DatabasePath);
     constexpr int Points = 20;
-    int amidLists = 0;   // kills that found the run writing its lists
+    int amidLists = 0;   // kills that found files of the run's own
     for (int sweep = 0; sweep < Sweeps && amidLists == 0; ++sweep) {
         const auto took = TimeOfNormalRun(site, run);
         for (int i = 0; i < Points; ++i) {
             const auto delay = took * i / Points;
             SCOPED_TRACE("SIGKILL after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
             run.ResetLists(site);
+            const DirectoryPrint before = PrintOf(site, "LISTS");
             const ProgramResult r = RunIn(site, SignalAfter(delay, SIGKILL));
             EXPECT_TRUE(r.signal == SIGKILL || r.exitStatus == 0) << r.exitStatus << " " << r.err;
 
-            int newest = 0;           // the highest CD with a list of this run
-            int unfinished = 0;       // the CD of a list not (yet) as a finished run leaves it
-            int oldLeft = 0;          // lists of the earlier run the purge had not reached
-            for (const auto& [name, bytes] : ListsIn(site, "LISTS")) {
+            int own = 0;
+            for (const auto& [name, print] : PrintOf(site, "LISTS")) {
                 SCOPED_TRACE(name);
-                if (name == "cd0.lst") {
-                    EXPECT_EQ(bytes, KeptFile);
-                    continue;
-                }
-                if (bytes == OldList) {
-                    ++oldLeft;
-                    continue;
-                }
                 std::smatch m;
+                if (std::regex_match(name, m, std::regex("cd([1-9][0-9]*)\\.ls~"))) {
+                    // A list of the run's own, written as far as it got.
+                    const std::string expected = ListBytes(run.cds, std::stoi(m[1]));
+                    EXPECT_EQ(expected.compare(0, print.bytes.size(), print.bytes), 0) << "not a beginning of its list";
+                    ++own;
+                    continue;
+                }
+                if (before.contains(name) && print == before.at(name)) continue;   // as it was
                 ASSERT_TRUE(std::regex_match(name, m, std::regex("cd([1-9][0-9]*)\\.lst"))) << "a stray file";
-                const int cd = std::stoi(m[1]);
-                const std::string expected = ListBytes(run.cds, cd);
-                ASSERT_EQ(expected.compare(0, bytes.size(), bytes), 0) << "not a beginning of the list: " << bytes.substr(0, 100);
-                newest = std::max(newest, cd);
-                if (bytes != expected || expected.empty()) {
-                    EXPECT_EQ(unfinished, 0) << "a second unfinished list";
-                    unfinished = cd;
-                }
+                EXPECT_EQ(print.bytes, ListBytes(run.cds, std::stoi(m[1]))) << "neither its old list nor its new one";
             }
-            if (unfinished != 0) {
-                EXPECT_EQ(unfinished, newest) << "an unfinished list before the last";
-            }
-            if (newest != 0) {
-                EXPECT_EQ(oldLeft, 0) << "a list written before the purge was done";
-                if (r.signal == SIGKILL) ++amidLists;
-            }
-            for (int cd = 1; cd < newest; ++cd) {
-                const std::string expected = ListBytes(run.cds, cd);
-                if (!expected.empty()) {
-                    EXPECT_EQ(site.ReadFile("LISTS/cd" + std::to_string(cd) + ".lst"), expected);
-                }
-            }
+            if (own > 0 && r.signal == SIGKILL) ++amidLists;
             EXPECT_EQ(FingerprintOf(site, DatabasePath), database);
+
+            // The next run takes the leftovers away and leaves what a run leaves.
+            const ProgramResult next = RunIn(site);
+            EXPECT_EQ(next.exitStatus, 0) << next.err;
+            EXPECT_EQ(next.err, "");
+            EXPECT_EQ(ListsIn(site, "LISTS"), Purged(NewLists(run.cds, run.cdCount)));
         }
     }
     EXPECT_GT(amidLists, 0) << "no kill landed while the lists were written";
+}
+
+// Everything left on `fd`, to its end.
+std::string ReadToEnd(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+    }
+    return text;
+}
+
+// A reader of the lists throughout a long run, as a BBS is: every list name,
+// read again and again, holds its old list or its new one, whole, at every
+// moment; never nothing, never a part.
+TEST(Faults, AReaderThroughoutARunFindsEachListOldOrNewAndWhole) {
+    constexpr int CdCount = 3000;
+    std::vector<std::int16_t> cds;
+    for (int i = 0; i < 4 * CdCount; ++i) cds.push_back(static_cast<std::int16_t>(i % CdCount + 1));   // all CDs
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+    for (int cd = 1; cd <= CdCount; ++cd) site.WriteFile("LISTS/cd" + std::to_string(cd) + ".lst", OldList);
+
+    std::atomic<bool> running{true};
+    std::atomic<int> passes{0}, seenNew{0}, seenOld{0};
+    std::vector<std::string> faults;
+    std::thread reader([&] {
+        while (running) {
+            for (int cd = 1; cd <= CdCount && faults.size() < 5; ++cd) {
+                const std::string path = site.Path("LISTS/cd" + std::to_string(cd) + ".lst").string();
+                const int fd = ::open(path.c_str(), O_RDONLY);
+                if (fd < 0) {
+                    faults.push_back("cd" + std::to_string(cd) + ".lst missing");
+                    continue;
+                }
+                std::string bytes;
+                char buffer[4096];
+                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+                ::close(fd);
+                if (bytes == OldList) ++seenOld;
+                else if (bytes == ListBytes(cds, cd)) ++seenNew;
+                else faults.push_back("cd" + std::to_string(cd) + ".lst holds " + std::to_string(bytes.size()) + " bytes");
+            }
+            ++passes;
+        }
+    });
+    const ProgramResult r = RunIn(site);
+    running = false;
+    reader.join();
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    EXPECT_GT(passes.load(), 1);
+    EXPECT_GT(seenOld.load(), 0) << "the reader never overlapped the run";
+    EXPECT_EQ(ListsIn(site, "LISTS"), NewLists(cds, CdCount));
+}
+
+// A rename refused half way through the end of a run: an old list turned
+// into a directory after its CD's turn, while an unread pipe holds the run.
+// The refusal is reported with its number and name, the lists before it are
+// new and every other one as it was, whole, and standard error says which
+// CDs have new lists; nothing of the run's own is left.
+TEST(Faults, ARenameRefusedAtTheEndLeavesEachListOldOrNewAndSaysWhich) {
+    constexpr int CdCount = 9999;   // far more progress text than the pipe holds
+    std::vector<std::int16_t> cds;
+    for (int cd = 1; cd <= CdCount; ++cd) cds.push_back(static_cast<std::int16_t>(cd == 3 ? 0 : cd));   // CD 3 empty
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", std::to_string(CdCount));
+    site.WriteDatabase(cds);
+    site.MakeDir("LISTS");
+    for (int cd = 1; cd <= 8; ++cd) site.WriteFile("LISTS/cd" + std::to_string(cd) + ".lst", OldList);
+    AgeAll(site, "LISTS");
+
+    bool held = false;
+    std::string head;
+    DirectoryPrint beforeTheEnd;
+    ProgramRun program;
+    program.inChild = [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096); };
+    program.whileRunning = [&](int, int outFd, int) {
+        held = HeldByItsOutput(outFd);
+        Remove(site, "LISTS/cd7.lst");
+        site.MakeDir("LISTS/cd7.lst");
+        beforeTheEnd = PrintOf(site, "LISTS");
+        std::erase_if(beforeTheEnd, [](const auto& entry) { return entry.first.ends_with(".ls~"); });   // the run's own
+        head = ReadToEnd(outFd);
+    };
+    const ProgramResult r = RunIn(site, program);
+    ASSERT_TRUE(held) << "the run was not held";
+
+    EXPECT_EQ(r.exitStatus, 75);
+    EXPECT_TRUE(std::regex_search(head + r.out, std::regex("# 9999 \n\nError 75 at pgm-ctr: [1-9][0-9]*\n$")))
+        << (head + r.out).substr(head.size() + r.out.size() - 100);
+    EXPECT_EQ(r.err, "romlist: error 75: access denied: LISTS\\cd7.lst\n"
+                     "romlist: the lists of CDs 1, 2, 4 to 6 are new; every other list is as it was\n");
+    DirectoryPrint after = PrintOf(site, "LISTS");
+    for (const int cd : {1, 2, 4, 5, 6}) {
+        const std::string name = "cd" + std::to_string(cd) + ".lst";
+        EXPECT_EQ(after[name].bytes, ListBytes(cds, cd)) << name;
+        after.erase(name);
+        beforeTheEnd.erase(name);
+    }
+    EXPECT_EQ(after, beforeTheEnd);   // cd3.lst (an empty CD's, not purged), the directory, cd8.lst: as they were
 }
 
 // Reads `fd` until a line end or the end of the stream, or 10 s pass.
@@ -635,26 +833,6 @@ std::string ReadLine(int fd) {
     return text;
 }
 
-// Waits until the process has ended (and stays to be reaped), or 10 s pass.
-void AwaitEnd(int pid) {
-    for (int waited = 0; waited < 10000; waited += 10) {
-        siginfo_t ended{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-// Everything left on `fd`, to its end.
-std::string ReadToEnd(int fd) {
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
-        else if (errno != EINTR) break;
-    }
-    return text;
-}
 
 // Two runs on one list directory: the first is held at a progress line by
 // an unread pipe while the second starts. The second waits for the first
@@ -739,7 +917,7 @@ TEST(Faults, BreakRequestWhileWaitingForAnotherRunTouchesNothing) {
     EXPECT_EQ(waitingLine, "romlist: waiting for another run on the list directory LISTS to end\n");
     EXPECT_TRUE(EndedByItself(second));
     EXPECT_EQ(second.exitStatus, 130);
-    EXPECT_EQ(second.err, "romlist: interrupted by Ctrl+C before the purge: no list was changed\n");
+    EXPECT_EQ(second.err, "romlist: interrupted by Ctrl+C before any list was written: no list was changed\n");
     EXPECT_EQ(second.out.size(), 0u);
     EXPECT_EQ(afterTheBreak, whileHeld);
     EXPECT_EQ(r.exitStatus, 0) << r.err;

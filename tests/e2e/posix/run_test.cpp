@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "support/run_program.h"
@@ -35,20 +36,42 @@ TEST(Run, ATrailingSpaceStaysInTheListDirectory) {
     EXPECT_TRUE(site.List("LISTS").empty());
 }
 
-TEST(Run, PurgeRemovesALinkNotItsTarget) {
+// A link the purge meets goes, and so does one at a list's own name, which
+// the new list replaces: never their targets.
+TEST(Run, PurgeAndListsReplaceALinkNotItsTarget) {
     TestSite site;
     site.WriteConfig("BASE", "LISTS", "1");
     site.WriteDatabase({1});
     site.MakeDir("LISTS");
     ASSERT_EQ(::symlink("../target.txt", site.Path("LISTS/cd8.lst").c_str()), 0);
+    ASSERT_EQ(::symlink("../target.txt", site.Path("LISTS/cd1.lst").c_str()), 0);
     site.WriteFile("target.txt", "link target\r\n");
 
     ASSERT_EQ(RunIn(site).exitStatus, 0);
     EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd1.lst"}));
-    EXPECT_EQ(site.ReadFile("target.txt"), "link target\r\n");   // the link went, not its target
+    EXPECT_FALSE(std::filesystem::is_symlink(site.Path("LISTS/cd1.lst")));
+    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "1\r\n");
+    EXPECT_EQ(site.ReadFile("target.txt"), "link target\r\n");   // the links went, not their target
 }
 
-TEST(Run, BreakRequestBetweenCdsKeepsEarlierListsComplete) {
+// What a killed run left of its own goes first at the next run, whatever
+// its letter case and whether this run writes that CD's list or not; a name
+// that only looks alike stays.
+TEST(Run, ListsAKilledRunLeftGoAtTheNextRun) {
+    TestSite site;
+    site.WriteConfig("BASE", "LISTS", "3");
+    site.WriteDatabase({1, 3});   // CD 2 empty
+    site.MakeDir("LISTS");
+    for (const char* name : {"cd1.ls~", "cd2.ls~", "CD17.LS~", "cd02.ls~", "cd.ls~", "cd2.lst~"})
+        site.WriteFile(std::string("LISTS/") + name, "1\r");
+
+    const ProgramResult r = RunIn(site);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(site.List("LISTS"), (std::vector<std::string>{"cd.ls~", "cd02.ls~", "cd1.lst", "cd2.lst~", "cd3.lst"}));
+}
+
+TEST(Run, BreakRequestBetweenCdsLeavesNoListChanged) {
     constexpr int CdCount = 9999;   // far more progress text than a pipe holds
     TestSite site;
     MakeOneRecordPerCdSite(site, CdCount);   // every CD done leaves its list
@@ -75,10 +98,9 @@ TEST(Run, BreakRequestBetweenCdsKeepsEarlierListsComplete) {
     for (std::size_t at = 0; (at = r.out.find(" \n", at)) != std::string::npos; at += 2) ++shown;
     ASSERT_GT(shown, 0);
     ASSERT_LT(shown, CdCount);
-    std::vector<std::string> lists = site.List("LISTS");
-    EXPECT_EQ(static_cast<int>(lists.size()), shown);
-    for (int cd = 1; cd <= shown; ++cd)
-        EXPECT_EQ(site.ReadFile("LISTS/cd" + std::to_string(cd) + ".lst"), std::to_string(cd) + "\r\n");
+    EXPECT_TRUE(site.List("LISTS").empty());   // none before, none of the run's own after
+    EXPECT_EQ(r.err, "romlist: interrupted by Ctrl+C at CD " + std::to_string(shown + 1) + " of " +
+                         std::to_string(CdCount) + ", before the lists were put in place\nromlist: no list was changed\n");
 }
 
 // A site written on DOS, copied to a file system that spells names in UTF-8:
@@ -101,7 +123,7 @@ TEST(Run, TheExplanationShowsNamesAsTheirCodePage437Characters) {
     site.WriteDatabase({1});
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 76);
-    EXPECT_EQ(r.err, "romlist: error 76: path not found: M\u00dcSIK\u263a\u2502\\cd1.lst\n");
+    EXPECT_EQ(r.err, "romlist: error 76: path not found: M\u00dcSIK\u263a\u2502\\cd1.lst\nromlist: no list was changed\n");
 }
 
 // A drive's message names the cure: the variable a drive lacks and what it

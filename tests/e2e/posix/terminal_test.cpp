@@ -6,10 +6,13 @@
 // the background and one that ignores Ctrl+Z.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <thread>
@@ -151,12 +154,12 @@ const PaneCase PaneCases[] = {
      {}},
     {"ErrorAfterProgressLine", 80, 25, "2", false,
      {Progress(1), "", "Error 76 at pgm-ctr: {N}", "romlist: error 76: path not found: LISTS\\cd1.lst",
-      StatusMarker(76)},
+      "romlist: no list was changed", StatusMarker(76)},
      {}},
     // The line end before the report scrolls, and so does the one that puts
     // the prompt below the report; the line in words scrolls it further.
-    {"ErrorOnTheBottomRow", 80, 2, "2", false, {"romlist: error 76: path not found: LISTS\\cd1.lst", StatusMarker(76)},
-     {Progress(1), "", "Error 76 at pgm-ctr: {N}"}},
+    {"ErrorOnTheBottomRow", 80, 2, "2", false, {"romlist: no list was changed", StatusMarker(76)},
+     {Progress(1), "", "Error 76 at pgm-ctr: {N}", "romlist: error 76: path not found: LISTS\\cd1.lst"}},
     // An argument that is no option: nothing is drawn, nothing is done.
     {"UnknownArgument", 80, 25, "3", true,
      {"romlist: unknown argument --hlep (did you mean --help?); nothing was done",
@@ -260,7 +263,7 @@ TEST(TerminalGlyphs, ControlAndHighBytesShowAsCodePage437Glyphs) {
 
 // ---- Ctrl+C while nobody reads the terminal -------------------------------
 
-TEST(TerminalBreak, CtrlCTypedMidRunEndsItSayingWhatWasKeptAndGivesTheModesBack) {
+TEST(TerminalBreak, CtrlCTypedMidRunEndsItSayingNoListChangedAndGivesTheModesBack) {
     constexpr int CdCount = 9999;   // far more output than the terminal holds unread
     TestSite site;
     MakeOneRecordPerCdSite(site, CdCount);   // every CD done leaves its list
@@ -283,33 +286,69 @@ TEST(TerminalBreak, CtrlCTypedMidRunEndsItSayingWhatWasKeptAndGivesTheModesBack)
     EXPECT_TRUE(run.modesKept);
     EXPECT_EQ(run.pendingInput, 0) << "keys typed during the run are left for the shell";
 
-    const int done = static_cast<int>(site.List("LISTS").size());   // CDs whose list is written
-    ASSERT_GT(done, 24);
-    ASSERT_LT(done, CdCount);
-    EXPECT_TRUE(site.Exists("LISTS/cd" + std::to_string(done) + ".lst"));
+    // None of the run's lists is left, nor a file of its own.
+    EXPECT_TRUE(site.List("LISTS").empty());
 
     // What the terminal was sent, shown on a terminal of the same size: the
     // progress lines of the CDs done, every one whole, then, once the
-    // terminal is given back, what was done and kept, and the prompt's row.
-    // The break may have come between the message and the number of the
-    // next CD, which then has the message alone and no list.
+    // terminal is given back, where the break came (two rows at 80 columns)
+    // and that no list changed, and the prompt's row. The break may have
+    // come between the message and the number of the next CD, which then
+    // has the message alone.
     site.WriteFile("terminal.out", run.out);
     const PaneScreen screen = RunInPane(80, 25, site.Root().string(), {"cat", "terminal.out"});
     ASSERT_TRUE(screen.ok);
+    constexpr int WordRows = 2;
+    constexpr int AboveWords = 24 - WordRows - 1;   // the rows of the progress lines
+    const bool messageAlone = screen.rows[AboveWords - 1] == Message;
+    const int lastRow = AboveWords - (messageAlone ? 2 : 1);
+    const std::string& last = screen.rows[static_cast<std::size_t>(lastRow)];
+    ASSERT_TRUE(last.starts_with(Message + " ")) << last;
+    const int done = std::atoi(last.c_str() + Message.size() + 1);   // the last CD whose line was shown
+    ASSERT_GT(done, 24);
+    ASSERT_LT(done, CdCount);
     const std::vector<std::string> words =
         Wrapped("romlist: interrupted by Ctrl+C at CD " + std::to_string(done + 1) + " of " + std::to_string(CdCount) +
-                    ": the old lists were purged; CDs 1 to " + std::to_string(done) +
-                    " are done, each list whole, and CDs " + std::to_string(done + 1) + " to " +
-                    std::to_string(CdCount) + " have none",
+                    ", before the lists were put in place",
                 80);
-    const int rowsLeft = 24 - static_cast<int>(words.size());
-    const bool messageAlone = screen.rows[static_cast<std::size_t>(rowsLeft - 1)] == Message;
-    std::vector<std::string> expected = ProgressRows(done - rowsLeft + (messageAlone ? 2 : 1), done);
+    ASSERT_EQ(words.size(), static_cast<std::size_t>(WordRows));
+    std::vector<std::string> expected = ProgressRows(done - lastRow, done);
     if (messageAlone) expected.push_back(Message);
     expected.insert(expected.end(), words.begin(), words.end());
+    expected.push_back("romlist: no list was changed");
     expected.push_back(StatusMarker(0));   // the status of cat
     EXPECT_TRUE(ShowsRows(screen.rows, expected));
     EXPECT_TRUE(screen.plainAttributes);
+}
+
+// SIGTERM while nobody reads the terminal ends the run without waiting for
+// the reader: by the signal, the terminal's modes given back and the old
+// list as it was (what the terminal would not take is dropped).
+TEST(TerminalBreak, SigtermWhileTheTerminalIsHeldEndsTheRunChangingNoList) {
+    constexpr int CdCount = 9999;
+    TestSite site;
+    MakeOneRecordPerCdSite(site, CdCount);
+    site.WriteFile("LISTS/cd1.lst", "old\r\n");
+
+    bool held = false, endedUnread = false;
+    const TerminalRun run = RunOnPseudoTerminal(TargetCommand(RomlistPath()), site.Root().string(), 80, 25,
+                                                [&](int pid, int master) {
+                                                    held = WaitUntilOutputHeld(master, pid);
+                                                    ::kill(pid, SIGTERM);
+                                                    for (int waited = 0; waited < 10000 && !endedUnread; waited += 10) {
+                                                        siginfo_t ended{};
+                                                        endedUnread = ::waitid(P_PID, static_cast<id_t>(pid), &ended,
+                                                                               WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                                                      ended.si_pid != 0;
+                                                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                                    }
+                                                });
+    ASSERT_TRUE(held) << "the run was not held mid-way";
+    EXPECT_TRUE(endedUnread) << "the run waited for the terminal";
+    EXPECT_EQ(run.signal, SIGTERM) << "exit status " << run.exitStatus;
+    EXPECT_TRUE(run.modesKept);
+    EXPECT_EQ(site.List("LISTS"), std::vector<std::string>{"cd1.lst"});
+    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");
 }
 
 // ---- Ctrl+Z and fg -----------------------------------------------------------

@@ -110,7 +110,7 @@ error-after-progress)
     wait_for '\[status' 60
     [[ "${rows[2]:-}" =~ ^Error\ 76\ at\ pgm-ctr:\ [1-9][0-9]*\ *$ ]] || fail "row 3 is not the report"
     expect_rows "Processing Offline CD # 1" "" "${rows[2]%"${rows[2]##*[! ]}"}" \
-        $'romlist: error 76: path not found: N\u00fcWHERE\\cd1.lst' "[status 76]"
+        $'romlist: error 76: path not found: N\u00fcWHERE\\cd1.lst' "romlist: no list was changed" "[status 76]"
     ;;
 wait)
     # Another run holds LISTS: the wait is told on the window while it
@@ -136,6 +136,7 @@ wait)
 ctrl-c)
     printf 'BASE\r\nLISTS\r\n9999\r\n' >"$site/romlist.cfg"
     write_database $(seq 1 9999)
+    printf 'old\r\n' >"$site/LISTS/cd1.lst"
     start
     wait_for 'Processing Offline CD # [0-9]{3}' 60
     tmux -L "$socket" send-keys -t 0 C-c
@@ -151,20 +152,21 @@ ctrl-c)
     # last. A break honoured at the number leaves that line's text alone.
     # (The terminal under Wine may echo the key, "^C", where the cursor is.)
     # Once the window is given back, the words of the break: the CD it came
-    # at and the CDs done, on the rows above the marker.
+    # at, then the line saying that no list changed, above the marker.
     marker_row=-1
     words_row=-1
     for i in "${!rows[@]}"; do
         [[ "${rows[i]}" =~ ^(\^C)?\[status\ 130\] ]] && marker_row=$i
         [[ "${rows[i]}" =~ ^(\^C)?romlist:\ interrupted\ by\ Ctrl\+C ]] && words_row=$i
     done
-    [ "$marker_row" -ge 1 ] || fail "no [status 130] at the start of a row"
-    [ "$words_row" -ge 1 ] && [ "$words_row" -lt "$marker_row" ] || fail "no words of the break above the marker"
+    [ "$marker_row" -ge 2 ] || fail "no [status 130] at the start of a row"
+    [[ "${rows[marker_row - 1]}" =~ ^(\^C)?romlist:\ no\ list\ was\ changed\ *$ ]] ||
+        fail "row $marker_row is '${rows[marker_row - 1]}', not the line saying that no list was changed"
+    [ "$words_row" -ge 1 ] && [ "$words_row" -lt $((marker_row - 1)) ] || fail "no words of the break above the marker"
     words=""
-    for ((i = words_row; i < marker_row; i++)); do words+="${rows[i]%"${rows[i]##*[! ]}"}"; done
+    for ((i = words_row; i < marker_row - 1; i++)); do words+="${rows[i]%"${rows[i]##*[! ]}"}"; done
     words=${words#^C}
-    want_words="romlist: interrupted by Ctrl+C at CD $((last + 1)) of 9999: the old lists were purged; CDs 1 to"
-    want_words+=" $last are done, each list whole, and CDs $((last + 1)) to 9999 have none"
+    want_words="romlist: interrupted by Ctrl+C at CD $((last + 1)) of 9999, before the lists were put in place"
     # Spaces aside: a row that ends in one at the wrap is read trimmed.
     [ "${words// /}" = "${want_words// /}" ] || fail "the words are '$words', expected '$want_words'"
     end=$words_row
@@ -174,11 +176,9 @@ ctrl-c)
         got="${rows[i]%"${rows[i]##*[! ]}"}"
         [ "$got" = "$want" ] || fail "row $((i + 1)) is '$got', expected '$want'"
     done
-    count=$(ls "$site/LISTS" | wc -l)
-    [ "$count" -eq "$last" ] || fail "$count lists for $last progress lines"
-    for cd in 1 "$last"; do
-        [ "$(cat "$site/LISTS/cd$cd.lst")" = "$(printf '%s\r' "$cd")" ] || fail "cd$cd.lst is not complete"
-    done
+    # The old list as it was, and nothing of the run's own.
+    [ "$(ls "$site/LISTS")" = "cd1.lst" ] || fail "LISTS holds: $(ls "$site/LISTS" | head -3)"
+    [ "$(cat "$site/LISTS/cd1.lst")" = "$(printf 'old\r')" ] || fail "cd1.lst is not the old list"
     ;;
 glyphs)
     start "$console_writer" 01023B7FB0DBE1 - 41

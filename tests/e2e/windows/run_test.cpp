@@ -99,7 +99,7 @@ TEST(WindowsRun, ADriveThatDoesNotExistIs68) {
                          drive + ": here; for a site moved from another machine, set DOS_DRIVE_" + drive +
                          " to the directory that holds its drive " + drive + ":, e.g. DOS_DRIVE_" + drive +
                          "=C:\\bbs)\r\n");   // the example is a drive that is there, never the missing one
-    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");   // kept: FAREA.DAT comes before the purge
+    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "old\r\n");   // kept: no list changes before the run's end
 
     // The drive given a directory that is not there: the message names it.
     ProgramRun run;
@@ -169,7 +169,7 @@ private:
     bool immutable_ = false;
 };
 
-TEST(WindowsRun, AReadOnlyOldListStopsTheRunAtItsCd) {
+TEST(WindowsRun, AReadOnlyOldListStopsTheRunAtItsCdChangingNoList) {
     TestSite site;
     site.WriteConfig("BASE", "LISTS", "3");
     site.WriteDatabase({1, 2, 3});
@@ -182,10 +182,9 @@ TEST(WindowsRun, AReadOnlyOldListStopsTheRunAtItsCd) {
     EXPECT_EQ(r.out.rfind("Processing Offline CD # 1 \r\nProcessing Offline CD # 2 \r\n\r\nError 75 at pgm-ctr: ", 0),
               0u)
         << r.out;
-    EXPECT_NE(r.err.find("romlist: error 75: access denied: LISTS\\cd2.lst"), std::string::npos) << r.err;
-    EXPECT_EQ(site.ReadFile("LISTS/cd1.lst"), "1\r\n");
+    EXPECT_EQ(r.err, "romlist: error 75: access denied: LISTS\\cd2.lst\r\nromlist: no list was changed\r\n");
+    EXPECT_EQ(site.List("LISTS"), std::vector<std::string>{"cd2.lst"});   // nothing of the run's own
     EXPECT_EQ(site.ReadFile("LISTS/cd2.lst"), "old\r\n");
-    EXPECT_FALSE(site.Exists("LISTS/cd3.lst"));
 }
 
 TEST(WindowsRun, HighBytesInANameAreCodePage437) {
@@ -207,7 +206,7 @@ TEST(WindowsRun, TheExplanationShowsNamesAsTheirCodePage437Characters) {
     site.WriteDatabase({1});
     ProgramResult r = RunIn(site);
     EXPECT_EQ(r.exitStatus, 64);
-    EXPECT_EQ(r.err, "romlist: error 64: bad file name: M\u00dcSIK\u263a\u2502\\cd1.lst\r\n");
+    EXPECT_EQ(r.err, "romlist: error 64: bad file name: M\u00dcSIK\u263a\u2502\\cd1.lst\r\nromlist: no list was changed\r\n");
 }
 
 // The lines of an output, without their CR LF.
@@ -270,8 +269,8 @@ TEST(WindowsRun, CheckTellsWhatARunWouldDo) {
     fs::create_directory(site.Path("LISTS/cd3.lst"));
     r = RunIn(site, run);
     EXPECT_EQ(r.exitStatus, 75) << r.out;
-    EXPECT_NE(r.out.find("\r\noutcome: a run would stop with error 75 (access denied) at CD 3 (cd3.lst), after the "
-                         "purge: exit status 75\r\n"),
+    EXPECT_NE(r.out.find("\r\noutcome: a run would stop with error 75 (access denied) at CD 3 (cd3.lst), changing "
+                         "no list: exit status 75\r\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(RunIn(site).exitStatus, 75);

@@ -51,7 +51,7 @@ TEST(LineModeConsoleTest, ClosedPipeIsIgnored) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        HostInstallBreakHandler(RequestBreak);
+        HostInstallBreakHandler(RequestBreak, RequestEnd);
         int ends[2];
         if (::pipe(ends) != 0) ::_exit(2);
         ::close(ends[0]);

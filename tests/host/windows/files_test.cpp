@@ -1,7 +1,8 @@
 // The purge rule on Windows: normal files that match are deleted; a file
 // with the read-only attribute, a hidden or system file and a directory are
 // kept; a link is removed itself and what it points at never. A list is
-// emptied only when it is a file of its own, never through a link.
+// emptied only when it is a file of its own, never through a link, and put
+// in place by one rename over the old list, which an open reader stops.
 #include "dos/delete_files.h"
 
 #include <windows.h>
@@ -161,6 +162,37 @@ TEST_F(WindowsPurgeTest, CreateRefusalIsWhatTheCreateThenMeets) {
             EXPECT_EQ(created.error, c.error);
         }
         CloseAllFiles();
+    }
+}
+
+// A new list goes in place by one rename over the old one, which Windows
+// (and Wine) refuse while a reader holds the old list open, whether or not
+// it shares deletion: both files then stay as they were, and the reader
+// goes on reading the old bytes it opened. Once the reader has closed it,
+// the rename goes through.
+TEST_F(WindowsPurgeTest, AReplaceIsRefusedWhileAReaderHoldsTheOldList) {
+    const HostName directory = HostDirectoryOf(ParseDosName("C:\\LISTS"));
+    const HostName from = HostNameIn(directory, "cd1.ls~");
+    const HostName to = HostNameIn(directory, "cd1.lst");
+    for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE},
+                              DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+        SCOPED_TRACE((share & FILE_SHARE_DELETE) != 0 ? "sharing deletion" : "denying deletion");
+        scratch_.WriteFile("LISTS/cd1.lst", "old\r\n");
+        scratch_.WriteFile("LISTS/cd1.ls~", "1\r\n");
+        HANDLE reader = ::CreateFileW(to.path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(HostReplace(from, to), ErrAccessDenied);
+        char bytes[16] = {};
+        DWORD read = 0;
+        ::ReadFile(reader, bytes, sizeof bytes, &read, nullptr);
+        ::CloseHandle(reader);
+        EXPECT_EQ(std::string(bytes, read), "old\r\n");
+        EXPECT_EQ(scratch_.ReadFile("LISTS/cd1.lst"), "old\r\n");
+        EXPECT_EQ(scratch_.ReadFile("LISTS/cd1.ls~"), "1\r\n");
+
+        EXPECT_EQ(HostReplace(from, to), 0);
+        EXPECT_EQ(scratch_.ReadFile("LISTS/cd1.lst"), "1\r\n");
+        EXPECT_EQ(Names(lists_), std::set<std::string>{"cd1.lst"});
     }
 }
 
