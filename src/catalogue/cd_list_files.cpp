@@ -67,7 +67,8 @@ bool IsNewListName(std::string_view leaf) {
         return false;
     }
     const std::string_view number = leaf.substr(2, leaf.size() - 2 - NewListNameEnd.size());
-    return number.front() != '0' && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return number.front() != '0' && std::all_of(number.begin(), number.end(), digit);
 }
 
 void PurgeOldLists(std::string_view listDir, const std::function<bool(std::string_view)>& spared) {
@@ -97,6 +98,7 @@ void CheckListName(std::string_view name) {
     }
     RefuseList(refusal, name);
 }
+
 Text PurgePattern(std::string_view listDir, int digit) {
     return Text(listDir) + "\\cd" + static_cast<char>('0' + digit) + "*.lst";
 }

@@ -106,7 +106,7 @@ namespace {
 
 // What follows the write of the lines held, which gave `error`: a failing
 // write ends the run with it (61 for a full disk, a quota, a file-size
-// limit). The file is then the run's own, which its end removes.
+// limit), whatever part of the lines the file took.
 void EndBlockWrite(TextOutputFile& file, int error, std::string_view name, const std::source_location& where) {
     if (error != ErrNone) ErrorStop(error, name, where);
     file.stored += static_cast<std::int64_t>(file.pending);
@@ -121,6 +121,6 @@ void FlushTextLines(TextOutputFile& file, std::string_view name, std::source_loc
 }
 
 void CloseTextLines(TextOutputFile& file, std::string_view name, std::source_location where) {
-    if (file.pending != 0) return EndBlockWrite(file, WriteCutAndClose(file.handle, file.block.get(), file.pending), name, where);
-    CutAndCloseFile(file.handle);
+    if (file.pending == 0) return CutAndCloseFile(file.handle);
+    EndBlockWrite(file, WriteCutAndClose(file.handle, file.block.get(), file.pending), name, where);
 }
