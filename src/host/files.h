@@ -85,12 +85,6 @@ int HostMayWrite(const HostName& name);
 // or no longer a file or link.
 int HostDelete(const HostName& name);
 
-// Ends a run of HostDelete calls for entries of `directory` (from
-// HostDirectoryOf): a back end that keeps what it knows of the directory
-// current takes the directory's state once here rather than after each
-// deletion. Until then it trusts nothing it knows of the directory.
-void HostDeletionsDone(const HostName& directory);
-
 // Read-only questions, for a look at a site that changes nothing.
 // What a name leads to, links followed: 0 and its kind; 53 when nothing is
 // there (a dangling link too), 76 when a directory on the way is missing or

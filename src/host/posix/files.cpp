@@ -193,18 +193,7 @@ void HostTruncateAtPosition(HostFile& file) {
 }
 
 int HostMayWrite(const HostName& name) {
-    HeldDirectory* dir = HeldDirectoryOf(name.directory);
-    const At at = AtIn(dir, name);
-    // Asked before a deletion by pattern: the listing's entry, which the
-    // deletion marks after its system calls, is fetched meanwhile (for
-    // reading: the mark reads it first, and not every processor the program
-    // is built for fetches for writing).
-    if (const Listing* listing = dir != nullptr ? dir->ListingToFetch() : nullptr) {
-        if (const ListedEntry* entry = listing->EntryAt(name.place)) {
-            __builtin_prefetch(entry);
-            __builtin_prefetch(reinterpret_cast<const char*>(entry) + sizeof(ListedEntry) - 1);
-        }
-    }
+    const At at = AtOf(name);
     // A link is not followed: it is always writable.
     if (::faccessat(at.dir, at.name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return ErrNone;
     const int refused = errno;
@@ -224,11 +213,9 @@ int HostDelete(const HostName& name) {
         if (errno == ENOENT || errno == EISDIR) return ErrFileNotFound;   // gone, or no longer a file
         return Mapped(name);
     }
-    if (dir != nullptr) dir->NoteRemoved(name.leaf, name.place);
+    if (dir != nullptr) dir->NoteRemoved(name.leaf);
     return ErrNone;
 }
-
-void HostDeletionsDone(const HostName& directory) { NoteOwnRemovalsDone(directory); }
 
 int HostEntryKindOf(const HostName& name, HostEntryKind* kind) {
     const At at = AtOf(name);

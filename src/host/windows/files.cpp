@@ -223,8 +223,6 @@ int HostMayWrite(const HostName& name) {
     return (attributes & FILE_ATTRIBUTE_READONLY) ? ErrAccessDenied : ErrNone;
 }
 
-void HostDeletionsDone(const HostName&) {}   // nothing of a directory is kept
-
 int HostDelete(const HostName& name) {
     // The entry itself is opened (a link is not followed) and marked for
     // deletion through that handle, which removes a link or junction and

@@ -124,8 +124,6 @@ HostName HostNameOf(const DosName& name) {
     return host;
 }
 
-void HostNameOf(const DosName& name, HostName* mapped, bool) { *mapped = HostNameOf(name); }
-
 HostName HostDirectoryOf(const DosName& directory) { return HostNameOf(directory); }
 
 HostName HostNameIn(const HostName& directory, std::string_view entryName) {
@@ -133,15 +131,6 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     if (!path.empty() && !IsSlash(path.back())) path += L'\\';
     path += WideFromDosBytes(entryName);
     return NameOf(std::move(path));
-}
-
-void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name) {
-    *name = HostNameIn(directory, entryName);
-}
-
-// Entries are deleted here by path: the entry's place is not needed.
-void HostNameIn(const HostName& directory, const HostEntry& entry, HostName* name) {
-    HostNameIn(directory, entry.name, name);
 }
 
 HostEntryKind EntryKindOf(std::uint32_t attributes) {
