@@ -50,7 +50,7 @@ int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal) {
     int refusal = ErrNone;
     bool deleted = false;
     for (const HostEntry& entry : matches) {
-        const HostName name = HostNameIn(directory, entry.name);
+        const HostName name = HostNameIn(directory, entry);
         // A read-only file is never deleted. An entry that has gone or
         // stopped being a file meanwhile is passed over.
         int error = HostMayWrite(name);

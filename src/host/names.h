@@ -24,14 +24,18 @@ using HostPathText = std::filesystem::path::string_type;
 // None when it holds none; a token of a directory no longer held names none.
 enum class HostDirectoryToken : std::uint64_t { None = 0 };
 
-// A name as the host's file functions take it. `path` is the whole host path. A back end that holds a directory
-// for the names in it gives its token in `directory` and the name in that
-// directory in `leaf`; with none, `path` is used whole.
+// A name as the host's file functions take it. `path` is the whole host
+// path. A back end that holds a directory for the names in it gives its
+// token in `directory` and the name in that directory in `leaf`; with none,
+// `path` is used whole.
 struct HostName {
     int error = 0;   // 68 a drive the host has no root for; 64 a name the host refuses
     HostPathText path;
     HostDirectoryToken directory = HostDirectoryToken::None;
     HostPathText leaf;
+    // Where the back end's listing of `directory` gave the entry, as the
+    // listing's HostEntry said; 0 when unknown. Checked before it is used.
+    std::uint32_t place = 0;
 };
 
 // A file's (or directory's) name: every component resolved as the host does.
@@ -52,7 +56,14 @@ enum class HostEntryKind { File, Link, Directory, Other };
 struct HostEntry {
     std::string name;   // in the program's bytes
     HostEntryKind kind = HostEntryKind::Other;
+    // Where the back end's listing holds it, for the entry's deletion
+    // (found there without a lookup: a purge deletes thousands); 0 when the
+    // back end gives none.
+    std::uint32_t place = 0;
 };
+
+// An entry of a listing of `directory`, with its place in the listing.
+HostName HostNameIn(const HostName& directory, const HostEntry& entry);
 
 // Which entries a listing gives: those whose name equals `text` ignoring
 // ASCII case (`whole`), or begins with it and ends with `suffix` ignoring

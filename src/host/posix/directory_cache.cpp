@@ -66,7 +66,7 @@ bool HeldDirectory::ListingCurrent() const {
 
 bool HeldDirectory::ReadListing() {
     struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    ::clock_gettime(CLOCK_REALTIME, &now);
     now.tv_sec -= CoarseTimeMargin;
     const int listFd = ::openat(Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return false;
@@ -104,9 +104,9 @@ void HeldDirectory::NoteCreated(const std::string& leaf) {
     RecordOwnChange();
 }
 
-void HeldDirectory::NoteRemoved(const std::string& leaf) {
+void HeldDirectory::NoteRemoved(const std::string& leaf, std::uint32_t place) {
     if (!listed_) return;
-    entries_.Remove(leaf);
+    entries_.Remove(leaf, place);
     RecordOwnChange();
 }
 

@@ -21,6 +21,7 @@
 #include <time.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,10 @@ public:
     // the directory cannot be read.
     const Listing* CurrentListing();
 
-    // The program's own create (a regular file) and removal of `leaf`.
+    // The program's own create (a regular file) and removal of `leaf`, the
+    // latter at `place` in the listing when that is known (not 0).
     void NoteCreated(const std::string& leaf);
-    void NoteRemoved(const std::string& leaf);
+    void NoteRemoved(const std::string& leaf, std::uint32_t place);
 
 private:
     bool ListingCurrent() const;

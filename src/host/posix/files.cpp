@@ -213,7 +213,7 @@ int HostDelete(const HostName& name) {
         if (errno == ENOENT || errno == EISDIR) return ErrFileNotFound;   // gone, or no longer a file
         return Mapped(name);
     }
-    if (dir != nullptr) dir->NoteRemoved(name.leaf);
+    if (dir != nullptr) dir->NoteRemoved(name.leaf, name.place);
     return ErrNone;
 }
 

@@ -86,7 +86,8 @@ struct ListingDirectory {
 };
 
 // FindComponent's answer for `component` from a held listing. An ASCII
-// component names only the entries the listing's index gives for it.
+// component's exact spelling and every entry it names ignoring case are
+// the entries the index gives for it.
 std::optional<std::string> FindInListing(const Listing& listing, std::string_view component) {
     if (HoldsHighBytes(component)) {
         ListingDirectory dir{listing};
@@ -223,6 +224,12 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     return name;
 }
 
+HostName HostNameIn(const HostName& directory, const HostEntry& entry) {
+    HostName name = HostNameIn(directory, entry.name);
+    name.place = entry.place;
+    return name;
+}
+
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {
     found->clear();
     HeldDirectory* dir = HeldDirectoryOf(directory.directory);
@@ -237,7 +244,9 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         }
         return ErrNone;
     }
-    const auto take = [&](const ListedEntry& entry) { found->push_back(HostEntry{entry.name, entry.kind}); };
+    const auto take = [&](const ListedEntry& entry) {
+        found->push_back(HostEntry{entry.name, entry.kind, listing->PlaceOf(entry)});
+    };
     if (filter.whole) {
         listing->ForEachNamed(filter.text, take);
     } else {

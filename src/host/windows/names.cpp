@@ -133,6 +133,8 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     return NameOf(std::move(path));
 }
 
+HostName HostNameIn(const HostName& directory, const HostEntry& entry) { return HostNameIn(directory, entry.name); }
+
 HostEntryKind EntryKindOf(std::uint32_t attributes) {
     if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) {
         return HostEntryKind::Other;

@@ -180,6 +180,28 @@ TEST(ListingTest, NamesOfEveryLengthAreFoundInAnyCase) {
     EXPECT_EQ(Named(high, "\xC1" "1.lst"), Names{"\xC1" "1.LST"});
 }
 
+// A removal at the place the listing gave takes the entry there only while
+// that entry is the one named: a place now held by another spelling, by a
+// gone entry or by nothing falls back to the name. Done on a fresh read,
+// before any lookup has built the index.
+TEST(ListingTest, ARemovalAtAPlaceTakesTheEntryNamedOnly) {
+    Listing listing = Read({"cd1.lst", "CD1.LST", "cd2.lst", "x"});
+    std::vector<std::uint32_t> places;
+    listing.ForEach([&](const ListedEntry& entry) { places.push_back(listing.PlaceOf(entry)); });
+    ASSERT_EQ(places.size(), 4u);
+    EXPECT_TRUE(listing.Remove("cd1.lst", places[0]));
+    EXPECT_FALSE(listing.Remove("cd1.lst", places[0]));     // gone already
+    EXPECT_TRUE(listing.Remove("cd2.lst", places[1]));      // CD1.LST's place
+    EXPECT_TRUE(listing.Remove("x", places[0]));            // a gone entry's place
+    EXPECT_FALSE(listing.Remove("y", 1000));                // past the end, and not there
+    EXPECT_EQ(All(listing), Names{"CD1.LST"});
+    EXPECT_EQ(Named(listing, "cd1.LST"), Names{"CD1.LST"});
+    EXPECT_EQ(listing.Find("cd1.lst"), nullptr);
+    listing.Set("cd2.lst", HostEntryKind::File);
+    EXPECT_EQ(All(listing), (Names{"CD1.LST", "cd2.lst"}));
+    EXPECT_NE(listing.Find("cd2.lst"), nullptr);
+}
+
 // The table against a plain list of names in order, through growth far past
 // the first index, most entries removed and as many made, and random steps
 // over names with several spellings each.
