@@ -48,7 +48,6 @@ NewLists::~NewLists() {
             if (directory.error == 0) {
                 for (std::size_t i = inPlace_; i < written_.size(); ++i)
                     HostDelete(HostNameIn(directory, LeafOf(written_[i], NewListNameEnd)));
-                HostDeletionsDone(directory);
             }
         }
         *wordsAtEnd_ = inPlace_ == 0 ? std::string("no list was changed")
@@ -73,21 +72,15 @@ void NewLists::PutInPlace() {
     // Both names as the listing would give them: between the renames the
     // directory's listing is not looked at.
     const HostName directory = ListDirectoryOf(listDir_);
-    HostName from, to;
     for (; inPlace_ < written_.size(); ++inPlace_) {
         const int cd = written_[inPlace_];
         int error = directory.error;
         if (error == ErrNone) {
-            HostNameIn(directory, LeafOf(cd, NewListNameEnd), &from);
-            HostNameIn(directory, LeafOf(cd, ListNameEnd), &to);
-            error = HostReplace(from, to);
+            error = HostReplace(HostNameIn(directory, LeafOf(cd, NewListNameEnd)),
+                                HostNameIn(directory, LeafOf(cd, ListNameEnd)));
         }
-        if (error != ErrNone) {
-            if (directory.error == 0) HostDeletionsDone(directory);
-            ErrorStop(error, listNames_.Of(cd));
-        }
+        if (error != ErrNone) ErrorStop(error, listNames_.Of(cd));
     }
-    if (!written_.empty()) HostDeletionsDone(directory);
     done_ = true;
     PurgeOldLists(listDir_, [this](std::string_view leaf) { return IsNewList(leaf); });
 }

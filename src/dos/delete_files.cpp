@@ -18,55 +18,10 @@ namespace {
 
 bool IsFileOrLink(HostEntryKind kind) { return kind == HostEntryKind::File || kind == HostEntryKind::Link; }
 
-// The last pattern taken apart, kept for the next: an empty list's removal
-// follows the create of the same name, and the purge's patterns share their
-// directory. Of a pattern whose text before its last component is that of
-// the one before, only the drive's root is taken again (as the environment
-// has it now) and the last component taken as it is.
-class KeptPattern {
-public:
-    const DosPattern& Parse(std::string_view text) {
-        if (!directoryText_.empty() && text.starts_with(directoryText_)) {
-            const std::string_view leaf = text.substr(directoryText_.size());
-            if (TakenAsItIs(leaf)) {
-                if (parsed_.directory.start == DosStart::Drive) {
-                    parsed_.directory.driveRoot = ParseDosPattern(text.substr(0, 2)).directory.driveRoot;
-                }
-                parsed_.pattern.assign(leaf);
-                return parsed_;
-            }
-        }
-        parsed_ = ParseDosPattern(text);
-        directoryText_.clear();
-        if (parsed_.directory.error == 0) {
-            // The last component, unless it was empty and stands as "*".
-            const std::size_t leafAt = text.ends_with(parsed_.pattern) ? text.size() - parsed_.pattern.size()
-                                                                        : text.size();
-            directoryText_.assign(text.substr(0, leafAt));
-        }
-        return parsed_;
-    }
-
-private:
-    // A last component taken as it is: not empty (that is "*"), and without
-    // a separator (it would be a directory) or a NUL (refused). A loop of
-    // its own: find_first_of looks for each byte in the set with a call.
-    static bool TakenAsItIs(std::string_view leaf) {
-        for (const char c : leaf) {
-            if (c == '\\' || c == '/' || c == '\0') return false;
-        }
-        return !leaf.empty();
-    }
-
-    std::string directoryText_;   // empty: nothing kept
-    DosPattern parsed_;
-};
-
 // The entries of a pattern's directory that match its last component, of
 // any kind, taken before anything is deleted: deleting changes the listing.
 int ListMatches(std::string_view dosPattern, HostName* directory, std::vector<HostEntry>* matches) {
-    static KeptPattern kept;
-    const DosPattern& parsed = kept.Parse(dosPattern);
+    const DosPattern parsed = ParseDosPattern(dosPattern);
     if (parsed.directory.error != 0) return parsed.directory.error;
     *directory = HostDirectoryOf(parsed.directory);
     if (directory->error != 0) return directory->error;
@@ -103,10 +58,8 @@ bool IsSpared(const HostEntry& entry, const std::vector<HostEntry>& matches,
 
 int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal,
                         const std::function<bool(std::string_view)>& spared) {
-    // The storage of the matches and of each one's name is kept from call to
-    // call: a purge takes thousands of entries through it.
     HostName directory;
-    static std::vector<HostEntry> matches;
+    std::vector<HostEntry> matches;
     if (const int error = ListMatches(dosPattern, &directory, &matches); error != 0) return error;
     std::erase_if(matches, [](const HostEntry& entry) { return !IsFileOrLink(entry.kind); });
     if (spared) {
@@ -119,9 +72,8 @@ int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal,
 
     int refusal = ErrNone;
     bool deleted = false;
-    static HostName name;
     for (const HostEntry& entry : matches) {
-        HostNameIn(directory, entry, &name);
+        const HostName name = HostNameIn(directory, entry);
         // A read-only file is never deleted. An entry that has gone or
         // stopped being a file meanwhile is passed over.
         int error = HostMayWrite(name);
@@ -134,7 +86,6 @@ int DeleteMatchingFiles(std::string_view dosPattern, bool stopAtRefusal,
         if (refusal == ErrNone) refusal = error;
         if (stopAtRefusal) break;
     }
-    if (deleted) HostDeletionsDone(directory);
     if (refusal != ErrNone) return refusal;
     return deleted ? ErrNone : ErrFileNotFound;
 }
@@ -166,8 +117,7 @@ int PlanMatchingDeletion(std::string_view dosPattern, std::vector<PlannedEntry>*
 }
 
 void DeleteFiles(std::string_view pattern, std::source_location where) {
-    static std::string text;   // its storage kept: each empty list is removed so
-    text.assign(pattern.substr(0, 256));
+    std::string text(pattern.substr(0, 256));
     if (text.empty()) ErrorStop(ErrServiceLacks, text, where);
     if (text.back() == ':' || text.back() == '\\') text += "*.*";
     const int result = DeleteMatchingFiles(text, true);

@@ -6,7 +6,6 @@
 #include <array>
 #include <utility>
 
-#include "host/byte_words.h"
 #include "host/error_numbers.h"
 #include "host/process.h"
 
@@ -120,18 +119,16 @@ void ParseDosNameInto(std::string_view dosName, KeptDosName& kept) {
     DosName& parts = kept.parts;
     const std::size_t directorySize = kept.directoryText.size();
     if (kept.reusable && dosName.size() <= MaxDosNameLength && dosName.size() >= directorySize &&
-        SameBytes(dosName.substr(0, directorySize), kept.directoryText)) {
+        dosName.substr(0, directorySize) == kept.directoryText) {
         // Without a directory text the name must not start with a drive of its own.
         const std::string_view leaf(dosName.data() + directorySize, dosName.size() - directorySize);
         if (PlainComponent(leaf) && !(kept.directoryText.empty() && StartsWithDrive(leaf))) {
             TakeStart(dosName, parts);   // the drive's root as the environment has it now
-            AssignBytes(parts.components.back(), leaf);
-            kept.sameDirectory = true;
+            parts.components.back().assign(leaf);
             return;
         }
     }
 
-    kept.sameDirectory = false;
     parts.error = 0;
     parts.drive = 0;
     if (dosName.empty() || dosName.size() > MaxDosNameLength || !TakeComponents(TakeStart(dosName, parts), parts)) {

@@ -23,9 +23,6 @@ struct KeptDosName {
     DosName parts;
     std::string directoryText;   // the text before that component
     bool reusable = false;       // parts ends in that component, taken as it is
-    // The last name's start and components before its last are those of the
-    // name before it (its drive's root, read again, may differ).
-    bool sameDirectory = false;
 };
 void ParseDosNameInto(std::string_view dosName, KeptDosName& kept);
 

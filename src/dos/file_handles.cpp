@@ -21,9 +21,8 @@ struct OpenFile {
 
 std::vector<OpenFile> openFiles;
 
-// The last name taken apart and mapped, whose storage is kept for the next.
+// The last name taken apart, whose storage is kept for the next.
 KeptDosName keptDosName;
-HostName keptHostName;
 
 int readsBeforeEnd = -1;   // the read fault: -1 off
 void (*readHook)() = nullptr;
@@ -63,19 +62,13 @@ bool ReadEndsHere() {
 
 }  // namespace
 
-const HostName& HostNameOfDos(std::string_view dosName) {
+HostName HostNameOfDos(std::string_view dosName) {
     ParseDosNameInto(dosName, keptDosName);
-    if (keptDosName.parts.error != 0) {
-        keptHostName = HostName{};
-        keptHostName.error = keptDosName.parts.error;
-    } else {
-        HostNameOf(keptDosName.parts, &keptHostName, keptDosName.sameDirectory);
-    }
-    return keptHostName;
+    return HostNameOf(keptDosName.parts);
 }
 
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
-    const HostName& name = HostNameOfDos(dosName);
+    const HostName name = HostNameOfDos(dosName);
     if (name.error != 0) return OpenOutcome{0, name.error};
     HostFile file;
     if (const int error = HostOpenExisting(name, access, &file); error != 0) return OpenOutcome{0, error};
@@ -83,7 +76,7 @@ OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
 }
 
 OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
-    const HostName& name = HostNameOfDos(dosName);
+    const HostName name = HostNameOfDos(dosName);
     if (name.error != 0) return OpenOutcome{0, name.error};
     HostFile file;
     if (const int error = HostCreateOrEmpty(name, &file); error != 0) return OpenOutcome{0, error};
@@ -91,7 +84,7 @@ OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
 }
 
 int CreateEmptyFile(std::string_view dosName) {
-    const HostName& name = HostNameOfDos(dosName);
+    const HostName name = HostNameOfDos(dosName);
     if (name.error != 0) return name.error;
     return HostCreateExclusive(name);
 }

@@ -18,9 +18,8 @@ struct OpenOutcome {
     int error = 0;
 };
 
-// The host name of a DOS name, or the parse's refusal in its error; valid
-// until the next name is mapped.
-const HostName& HostNameOfDos(std::string_view dosName);
+// The host name of a DOS name, or the parse's refusal in its error.
+HostName HostNameOfDos(std::string_view dosName);
 
 // Opens an existing file; never creates one. A directory is refused with 75.
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access);

@@ -13,16 +13,6 @@
 #include "dos/error_stop.h"
 #include "host/error_numbers.h"
 
-char* WriteLongDecimal(std::uint64_t n, char* out) {
-    // Eight digits below the digits of n / 10^8 (fewer than 10^12).
-    const std::uint64_t high = n / 100000000;
-    out = WriteDecimalDigits(high, out);
-    const auto low = static_cast<std::uint32_t>(n - high * 100000000);
-    WriteFourDigits(low / 10000, out);
-    WriteFourDigits(low % 10000, out + 4);
-    return out + 8;
-}
-
 Text DecimalText(std::int64_t n) {
     char digits[24];
     return Text(digits, WriteDecimalText(n, digits));

@@ -3,82 +3,24 @@
 // integer.
 #pragma once
 
-#include <array>
+#include <charconv>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
 #include "dos/text.h"
 
-// "00" to "99", two characters each.
-inline constexpr std::array<char, 200> DecimalPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// Decimal digits two at a time from DecimalPairs, the count found on the
-// way from a few compares. Inline for the numbers below 10^8, as the run
-// writes one per record line.
-
-// The two digits of n < 100 at `out`.
-inline void WriteTwoDigits(std::uint32_t n, char* out) { std::memcpy(out, &DecimalPairs[2 * n], 2); }
-
-// n / 100 for any n below 43699: fewer instructions than the division.
-inline std::uint32_t Hundreds(std::uint32_t n) { return n * 5243 >> 19; }
-
-// The four digits of n < 10000, leading zeros kept, at `out`.
-inline void WriteFourDigits(std::uint32_t n, char* out) {
-    const std::uint32_t high = Hundreds(n);
-    WriteTwoDigits(high, out);
-    WriteTwoDigits(n - high * 100, out + 2);
-}
-
-// n < 10000 without leading zeros at `out`; the end.
-inline char* WriteShortDecimal(std::uint32_t n, char* out) {
-    if (n < 100) {
-        if (n < 10) {
-            *out = static_cast<char>('0' + n);
-            return out + 1;
-        }
-        WriteTwoDigits(n, out);
-        return out + 2;
-    }
-    const std::uint32_t high = Hundreds(n);
-    if (high < 10) {
-        *out++ = static_cast<char>('0' + high);
-    } else {
-        WriteTwoDigits(high, out);
-        out += 2;
-    }
-    WriteTwoDigits(n - high * 100, out);
-    return out + 2;
-}
-
-// WriteDecimalDigits of an n from 10^8 up.
-char* WriteLongDecimal(std::uint64_t n, char* out);
-
 // n's decimal digits without leading zeros at `out` (room for 20); the end.
-inline char* WriteDecimalDigits(std::uint64_t n, char* out) {
-    if (n < 10000) return WriteShortDecimal(static_cast<std::uint32_t>(n), out);
-    if (n >= 100000000) return WriteLongDecimal(n, out);
-    const auto below = static_cast<std::uint32_t>(n);
-    out = WriteShortDecimal(below / 10000, out);
-    WriteFourDigits(below % 10000, out);
-    return out + 4;
-}
+inline char* WriteDecimalDigits(std::uint64_t n, char* out) { return std::to_chars(out, out + 20, n).ptr; }
 
 // "-" for a negative n, then the digits of its magnitude, at `out` (room for
-// 20); the end.
-inline char* WriteSignedDecimal(std::int64_t n, char* out) {
-    if (n < 0) *out++ = '-';
-    const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    return WriteDecimalDigits(magnitude, out);
+// a sign and every digit of its type); the end.
+template <std::signed_integral Number>
+char* WriteSignedDecimal(Number n, char* out) {
+    return std::to_chars(out, out + std::numeric_limits<Number>::digits10 + 2, n).ptr;
 }
 
 // A sign position (space, or "-" for a negative number) and the digits of

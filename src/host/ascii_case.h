@@ -4,25 +4,11 @@
 // every back end.
 #pragma once
 
-#include <cstddef>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "host/byte_words.h"
-
 constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// FoldAscii on every byte of `word` at once.
-template <typename Word>
-constexpr Word FoldedAsciiWord(Word word) {
-    constexpr Word Ones = static_cast<Word>(0x0101010101010101u);
-    constexpr Word High = Ones * 0x80;
-    const Word low = word & ~High;                     // each byte below 80h: no carry between bytes
-    const Word atLeastA = low + Ones * (0x80 - 'A');   // 80h set from "A" up
-    const Word pastZ = low + Ones * (0x7F - 'Z');      // 80h set past "Z"
-    const Word upper = (atLeastA ^ pastZ) & ~word & High;
-    return word | (upper >> 2);
-}
 
 inline std::string FoldedAscii(std::string_view text) {
     std::string folded(text);
@@ -30,24 +16,19 @@ inline std::string FoldedAscii(std::string_view text) {
     return folded;
 }
 
-// The `size` bytes at `a` and at `b` are the same ignoring ASCII case.
-inline bool SameFoldedBytes(const char* a, const char* b, std::size_t size) {
-    return SameWordsBy(a, b, size, [](auto word) { return FoldedAsciiWord(word); });
+inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
 // True when `text` begins with `prefix`, ASCII case ignored.
 inline bool StartsIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && SameFoldedBytes(text.data(), prefix.data(), prefix.size());
-}
-
-inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && SameFoldedBytes(a.data(), b.data(), a.size());
+    return text.size() >= prefix.size() && SameIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // True when `text` ends with `suffix`, ASCII case ignored.
 inline bool EndsIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           SameFoldedBytes(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size());
+    return text.size() >= suffix.size() && SameIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // True when `text` begins with `head` and ends with `tail`, the two not

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <cstring>
 
 #include "host/ascii_case.h"
 #include "host/cp437.h"
@@ -76,18 +74,7 @@ std::string FoldUtf8(std::string_view name) {
 }  // namespace
 
 bool HoldsHighBytes(std::string_view component) {
-    // Eight bytes at a time: every name the run maps is asked.
-    constexpr std::uint64_t HighBits = 0x8080808080808080u;
-    std::size_t at = 0;
-    for (; at + 8 <= component.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, component.data() + at, 8);
-        if ((word & HighBits) != 0) return true;
-    }
-    for (; at < component.size(); ++at) {
-        if (static_cast<unsigned char>(component[at]) >= 0x80) return true;
-    }
-    return false;
+    return std::any_of(component.begin(), component.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 std::string Cp437AsUtf8(std::string_view component) {

@@ -94,12 +94,6 @@ int HostDelete(const HostName& name);
 // too: the caller forms it with HostNameIn. 53 when `from` is gone.
 int HostReplace(const HostName& from, const HostName& to);
 
-// Ends a run of HostDelete and HostReplace calls for entries of `directory`
-// (from HostDirectoryOf): a back end that keeps what it knows of the
-// directory current takes the directory's state once here rather than after
-// each change. Until then it trusts nothing it knows of the directory.
-void HostDeletionsDone(const HostName& directory);
-
 // Read-only questions, for a look at a site that changes nothing.
 // What a name leads to, links followed: 0 and its kind; 53 when nothing is
 // there (a dangling link too), 76 when a directory on the way is missing or

@@ -24,10 +24,10 @@ using HostPathText = std::filesystem::path::string_type;
 // None when it holds none; a token of a directory no longer held names none.
 enum class HostDirectoryToken : std::uint64_t { None = 0 };
 
-// A name as the host's file functions take it, valid until the next name is
-// mapped. `path` is the whole host path. A back end that holds a directory
-// for the names in it gives its token in `directory` and the name in that
-// directory in `leaf`; with none, `path` is used whole.
+// A name as the host's file functions take it. `path` is the whole host
+// path. A back end that holds a directory for the names in it gives its
+// token in `directory` and the name in that directory in `leaf`; with none,
+// `path` is used whole.
 struct HostName {
     int error = 0;   // 68 a drive the host has no root for; 64 a name the host refuses
     HostPathText path;
@@ -41,12 +41,6 @@ struct HostName {
 // A file's (or directory's) name: every component resolved as the host does.
 // A name refused by its parse keeps its error.
 HostName HostNameOf(const DosName& name);
-// The same, into `mapped`, whose storage is kept: for the names the run maps
-// one after another. With `sameDirectory` the name's start and components
-// before its last are those of the name `mapped` holds (its drive's root may
-// differ): a back end may take the directory that name was found in again
-// without comparing them.
-void HostNameOf(const DosName& name, HostName* mapped, bool sameDirectory);
 
 // A directory, for its listing and the entries in it: the directory itself,
 // not one of its entries, is what `directory` holds when given.
@@ -55,9 +49,6 @@ HostName HostDirectoryOf(const DosName& directory);
 // An entry of a listing of `directory` (from HostDirectoryOf), by the name
 // the listing gave.
 HostName HostNameIn(const HostName& directory, std::string_view entryName);
-// The same, into `name`, whose storage is kept: for the entries of a listing
-// one after another.
-void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name);
 
 // The kinds of entry a listing tells apart.
 enum class HostEntryKind { File, Link, Directory, Other };
@@ -65,14 +56,14 @@ enum class HostEntryKind { File, Link, Directory, Other };
 struct HostEntry {
     std::string name;   // in the program's bytes
     HostEntryKind kind = HostEntryKind::Other;
-    // Where the back end's listing holds it, for the name made from it
-    // (HostNameIn) and the entry's deletion; 0 when the back end gives none.
+    // Where the back end's listing holds it, for the entry's deletion
+    // (found there without a lookup: a purge deletes thousands); 0 when the
+    // back end gives none.
     std::uint32_t place = 0;
 };
 
-// An entry of a listing of `directory`, into `name` as above, with the
-// entry's place in the listing kept for its deletion.
-void HostNameIn(const HostName& directory, const HostEntry& entry, HostName* name);
+// An entry of a listing of `directory`, with its place in the listing.
+HostName HostNameIn(const HostName& directory, const HostEntry& entry);
 
 // Which entries a listing gives: those whose name equals `text` ignoring
 // ASCII case (`whole`), or begins with it and ends with `suffix` ignoring

@@ -7,8 +7,7 @@
 #include <string_view>
 
 // The value of the environment variable `name` in the program's bytes, into
-// `value`, whose storage is kept (a drive's variable is read for every name
-// on that drive); false, with `value` left as it was, when it is not set.
+// `value`; false, with `value` left as it was, when it is not set.
 bool HostEnvironmentVariable(std::string_view name, std::string* value);
 
 // Writes all of `text` to standard output or standard error, unbuffered; a

@@ -9,7 +9,6 @@
 #include <list>
 #include <utility>
 
-#include "host/byte_words.h"
 #include "host/names_testing.h"
 #include "host/posix/directory_entries.h"
 
@@ -48,17 +47,10 @@ HeldDirectory::HeldDirectory(const DosName& name, std::size_t count, std::string
       inode_(opened.st_ino),
       seen_(SeenIn(opened)) {}
 
-bool HeldDirectory::StartedAs(const DosName& name, std::size_t count) const {
-    return start_ == name.start && components_.size() == count &&
-           (name.start != DosStart::Drive || SameBytes(root_, *name.driveRoot));
-}
-
 bool HeldDirectory::ReachedBy(const DosName& name, std::size_t count) const {
-    if (!StartedAs(name, count)) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!SameBytes(components_[i], name.components[i])) return false;
-    }
-    return true;
+    return start_ == name.start && (name.start != DosStart::Drive || root_ == *name.driveRoot) &&
+           std::equal(components_.begin(), components_.end(), name.components.begin(),
+                      name.components.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 bool HeldDirectory::StillAtItsPath() {
@@ -69,21 +61,15 @@ bool HeldDirectory::StillAtItsPath() {
 }
 
 bool HeldDirectory::ListingCurrent() const {
-    return listed_ && !recent_ && !removalsPending_ && SameTime(modified_, seen_.modified) && SameTime(changed_, seen_.changed);
+    return listed_ && !recent_ && SameTime(modified_, seen_.modified) && SameTime(changed_, seen_.changed);
 }
 
 bool HeldDirectory::ReadListing() {
     struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    ::clock_gettime(CLOCK_REALTIME, &now);
     now.tv_sec -= CoarseTimeMargin;
     const int listFd = ::openat(Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return false;
-    // A directory's size runs from about 16 bytes an entry (tmpfs, btrfs,
-    // short names) to 32 (ext4): room for the larger count is made at once.
-    // Past a few ten thousand entries the table grows as it must.
-    constexpr off_t BytesPerEntry = 16;
-    constexpr off_t MostReserved = 1 << 16;
-    entries_.Reserve(static_cast<std::size_t>(std::clamp<off_t>(seen_.size / BytesPerEntry, 0, MostReserved)));
     struct stat st;
     listed_ = entries_.Refill([&](const auto& add) { return ReadDirectoryEntries(listFd, &st, add); });
     if (!listed_) return false;
@@ -110,25 +96,18 @@ void HeldDirectory::RecordOwnChange() {
     modified_ = st.st_mtim;
     changed_ = st.st_ctim;
     recent_ = false;
-    removalsPending_ = false;
 }
 
 void HeldDirectory::NoteCreated(const std::string& leaf) {
     if (!listed_) return;
     entries_.Set(leaf, HostEntryKind::File);
-    if (!removalsPending_) RecordOwnChange();
+    RecordOwnChange();
 }
 
 void HeldDirectory::NoteRemoved(const std::string& leaf, std::uint32_t place) {
     if (!listed_) return;
     entries_.Remove(leaf, place);
-    // The times are taken once for a run of deletions: between two of them
-    // nothing is looked up in the listing.
-    removalsPending_ = true;
-}
-
-void HeldDirectory::NoteRemovalsDone() {
-    if (removalsPending_) RecordOwnChange();
+    RecordOwnChange();
 }
 
 namespace {
@@ -150,18 +129,6 @@ HeldDirectory* Reuse(std::list<HeldDirectory>::iterator at) {
 HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count) {
     for (auto at = held.begin(); at != held.end(); ++at) {
         if (at->ReachedBy(name, count)) return Reuse(at);
-    }
-    return nullptr;
-}
-
-HeldDirectory* FindHeldDirectoryAgain(HostDirectoryToken token, const DosName& name, std::size_t count,
-                                      std::uint32_t leafHash) {
-    if (token == HostDirectoryToken::None) return nullptr;
-    for (auto at = held.begin(); at != held.end(); ++at) {
-        if (at->Token() != token) continue;
-        if (!at->StartedAs(name, count)) return nullptr;
-        if (const Listing* listing = at->ListingToFetch()) __builtin_prefetch(listing->SlotAddressOf(leafHash));
-        return Reuse(at);
     }
     return nullptr;
 }
@@ -191,10 +158,6 @@ int HeldDescriptor(HostDirectoryToken token) {
 
 void NoteOwnCreate(const HostName& name) {
     if (HeldDirectory* dir = HeldDirectoryOf(name.directory)) dir->NoteCreated(name.leaf);
-}
-
-void NoteOwnRemovalsDone(const HostName& directory) {
-    if (HeldDirectory* dir = HeldDirectoryOf(directory.directory)) dir->NoteRemovalsDone();
 }
 
 void HostForgetNames() { held.clear(); }

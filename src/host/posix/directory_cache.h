@@ -12,9 +12,8 @@
 //   time moved, and at its next use when it was read so soon after a change
 //   that a further change could carry the same times;
 // - the program's own creates and deletes (NoteOwnCreate, NoteRemoved)
-//   keep it current without a read; after a create its times are taken at
-//   once, after deletions when the last of them is done
-//   (NoteOwnRemovalsDone), and until then the listing is not trusted.
+//   keep it current without a read: the entry is added or taken away and
+//   the directory's times after the change taken at once.
 #pragma once
 
 #include <sys/stat.h>
@@ -48,15 +47,9 @@ public:
 
     // True when components [0, count) of `name` are the way it was reached by.
     bool ReachedBy(const DosName& name, std::size_t count) const;
-    // True when `name` has its start and root and `count` components before
-    // its last; the components themselves are not compared.
-    bool StartedAs(const DosName& name, std::size_t count) const;
     // True when its path still leads to it.
     bool StillAtItsPath();
 
-    // The listing as it was last read or kept, which may not be current: for
-    // fetching its memory ahead only (Listing::SlotAddressOf). Null when none.
-    const Listing* ListingToFetch() const { return listed_ ? &entries_ : nullptr; }
     // The listing, read again first when it may not be current; null when
     // the directory cannot be read.
     const Listing* CurrentListing();
@@ -65,8 +58,6 @@ public:
     // latter at `place` in the listing when that is known (not 0).
     void NoteCreated(const std::string& leaf);
     void NoteRemoved(const std::string& leaf, std::uint32_t place);
-    // The deletions noted since the last own change are done.
-    void NoteRemovalsDone();
 
 private:
     bool ListingCurrent() const;
@@ -84,13 +75,12 @@ private:
     dev_t device_;
     ino_t inode_;
     // The directory as the last check found it: what a listing is told
-    // current by, and its size for the room a read makes.
+    // current by.
     struct Seen {
         struct timespec modified;
         struct timespec changed;
-        off_t size;
     };
-    static Seen SeenIn(const struct stat& st) { return Seen{st.st_mtim, st.st_ctim, st.st_size}; }
+    static Seen SeenIn(const struct stat& st) { return Seen{st.st_mtim, st.st_ctim}; }
     Seen seen_;
 
     bool listed_ = false;
@@ -101,8 +91,6 @@ private:
     // Read so soon after the directory changed that a further change could
     // carry the same times: read again at its next use.
     bool recent_ = false;
-    // Own deletions noted whose times are not yet taken.
-    bool removalsPending_ = false;
     Listing entries_;
 };
 
@@ -110,13 +98,6 @@ private:
 // held and still at its path (one that is not is dropped); null otherwise.
 // A directory found is the most recently used.
 HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count);
-// The same for the held directory `token` names, of a name whose start and
-// components [0, count) the caller knows to be those it was reached by: only
-// the root and the count are compared. Null when that directory is not held.
-// The listing's index slot for a leaf of `leafHash` (Listing::HashOf) is
-// fetched before the path is checked, for the lookup of that leaf after it.
-HeldDirectory* FindHeldDirectoryAgain(HostDirectoryToken token, const DosName& name, std::size_t count,
-                                      std::uint32_t leafHash);
 
 // Holds the directory at `hostPath` as the one those components lead to,
 // dropping the least recently used of a full cache; null when it cannot be
@@ -134,5 +115,3 @@ int HeldDescriptor(HostDirectoryToken token);
 // into the listing of the name's directory; its removals it tells the held
 // directory itself (NoteRemoved), which it has found for the removal.
 void NoteOwnCreate(const HostName& name);
-// The end of a run of own deletions in `directory` (from HostDirectoryOf).
-void NoteOwnRemovalsDone(const HostName& directory);

@@ -1,6 +1,6 @@
-// Reading a directory's entries on POSIX with getdents64, the kind of each
-// from the entry itself or, where the file system does not give it, from a
-// stat.
+// Reading a directory's entries on POSIX with a directory stream, the kind
+// of each from the entry itself or, where the file system does not give
+// it, from a stat.
 #include "host/posix/directory_entries.h"
 
 #include <fcntl.h>
@@ -23,38 +23,35 @@ HostEntryKind KindOf(mode_t mode) {
 
 }  // namespace
 
-DirectoryReading::DirectoryReading(int dirFd, struct stat* opened) : fd_(dirFd) {
-    if (fd_ < 0) return;
-    if (opened != nullptr && ::fstat(fd_, opened) != 0) {
+void DirectoryCloser::operator()(DIR* dir) const {
+    const int saved = errno;   // a failed read's errno outlives the close
+    ::closedir(dir);
+    errno = saved;
+}
+
+DirectoryStream OpenDirectoryStream(int dirFd, struct stat* opened) {
+    if (dirFd < 0) return nullptr;
+    DIR* dir = opened == nullptr || ::fstat(dirFd, opened) == 0 ? ::fdopendir(dirFd) : nullptr;
+    if (dir == nullptr) {
         const int saved = errno;
-        ::close(fd_);
-        fd_ = -1;
+        ::close(dirFd);
         errno = saved;
-        return;
+        return nullptr;
     }
-    buffer_ = std::make_unique_for_overwrite<char[]>(BatchBytes);
     ++listingReads;
+    return DirectoryStream(dir);
 }
 
-DirectoryReading::~DirectoryReading() {
-    if (fd_ >= 0) {
-        const int saved = errno;   // a failed read's errno outlives the close
-        ::close(fd_);
-        errno = saved;
+HostEntryKind KindOfEntry(DIR* dir, const struct dirent& entry) {
+    switch (entry.d_type) {
+        case DT_REG: return HostEntryKind::File;
+        case DT_LNK: return HostEntryKind::Link;
+        case DT_DIR: return HostEntryKind::Directory;
+        case DT_UNKNOWN: break;
+        default: return HostEntryKind::Other;
     }
-}
-
-long DirectoryReading::Next() {
-    ssize_t got;
-    do {
-        got = ::getdents64(fd_, buffer_.get(), BatchBytes);
-    } while (got < 0 && errno == EINTR);
-    return static_cast<long>(got);
-}
-
-HostEntryKind KindByStat(int dirFd, const char* name) {
     struct stat st;
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return HostEntryKind::Other;
+    if (::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return HostEntryKind::Other;
     return KindOf(st.st_mode);
 }
 

@@ -193,18 +193,7 @@ void HostTruncateAtPosition(HostFile& file) {
 }
 
 int HostMayWrite(const HostName& name) {
-    HeldDirectory* dir = HeldDirectoryOf(name.directory);
-    const At at = AtIn(dir, name);
-    // Asked before a deletion by pattern: the listing's entry, which the
-    // deletion marks after its system calls, is fetched meanwhile (for
-    // reading: the mark reads it first, and not every processor the program
-    // is built for fetches for writing).
-    if (const Listing* listing = dir != nullptr ? dir->ListingToFetch() : nullptr) {
-        if (const ListedEntry* entry = listing->EntryAt(name.place)) {
-            __builtin_prefetch(entry);
-            __builtin_prefetch(reinterpret_cast<const char*>(entry) + sizeof(ListedEntry) - 1);
-        }
-    }
+    const At at = AtOf(name);
     // A link is not followed: it is always writable.
     if (::faccessat(at.dir, at.name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return ErrNone;
     const int refused = errno;
@@ -237,16 +226,13 @@ int HostReplace(const HostName& from, const HostName& to) {
         if (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST) return ErrAccessDenied;
         return Mapped(to);
     }
-    // The listing as after a removal of `from` and a create of `to`; its
-    // times are taken when the run of changes is done.
+    // The listing as after a removal of `from` and a create of `to`.
     if (dir != nullptr) {
         dir->NoteRemoved(from.leaf, from.place);
         dir->NoteCreated(to.leaf);
     }
     return ErrNone;
 }
-
-void HostDeletionsDone(const HostName& directory) { NoteOwnRemovalsDone(directory); }
 
 int HostEntryKindOf(const HostName& name, HostEntryKind* kind) {
     const At at = AtOf(name);

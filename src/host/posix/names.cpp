@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "host/ascii_case.h"
-#include "host/byte_words.h"
 #include "host/cp437.h"
 #include "host/cp437_names.h"
 #include "host/error_numbers.h"
@@ -28,16 +27,6 @@ namespace {
 void Append(std::string& path, std::string_view component) {
     if (path.empty() || path.back() != '/') path += '/';
     path += component;
-}
-
-// `directory` and `leaf` joined, in one allocation: a name is mapped for
-// every file the run touches.
-std::string Joined(std::string_view directory, std::string_view leaf) {
-    std::string path;
-    path.reserve(directory.size() + 1 + leaf.size());
-    path.assign(directory);
-    Append(path, leaf);
-    return path;
 }
 
 // What names a component: its exact spellings, the winning one first (its
@@ -97,29 +86,22 @@ struct ListingDirectory {
     }
 };
 
-// FindComponent's answer for `component` from a held listing, into `found`;
-// false when there is none. An ASCII component's exact spelling and every
-// entry it names ignoring case share one probe sequence of the index, taken
-// once, and no folded or UTF-8 spelling of it is made.
-bool FindInListing(const Listing& listing, std::string_view component, std::uint32_t hash, std::string* found) {
+// FindComponent's answer for `component` from a held listing. An ASCII
+// component's exact spelling and every entry it names ignoring case are
+// the entries the index gives for it.
+std::optional<std::string> FindInListing(const Listing& listing, std::string_view component) {
     if (HoldsHighBytes(component)) {
         ListingDirectory dir{listing};
-        std::optional<std::string> spelling = FindComponent(dir, ComponentMatch(component));
-        if (spelling) *found = std::move(*spelling);
-        return spelling.has_value();
+        return FindComponent(dir, ComponentMatch(component));
     }
     const std::string* exact = nullptr;
     const std::string* best = nullptr;
-    listing.ForEachNamed(component, hash, [&](const ListedEntry& entry) {
-        if (entry.name == component) {
-            exact = &entry.name;
-        } else if (best == nullptr || entry.name < *best) {
-            best = &entry.name;
-        }
+    listing.ForEachNamed(component, [&](const ListedEntry& entry) {
+        if (entry.name == component) exact = &entry.name;
+        if (best == nullptr || entry.name < *best) best = &entry.name;
     });
-    if (exact == nullptr && best == nullptr) return false;
-    AssignBytes(*found, exact != nullptr ? *exact : *best);
-    return true;
+    if (exact == nullptr && best == nullptr) return std::nullopt;
+    return exact != nullptr ? *exact : *best;
 }
 
 // A directory on the host, on the way to a name: an exact spelling is
@@ -131,7 +113,8 @@ struct DirectoryOnTheWay {
     bool searchable = true;
 
     bool Holds(std::string_view spelling) {
-        const std::string entry = Joined(path, spelling);
+        std::string entry = path;
+        Append(entry, spelling);
         struct stat st;
         if (::lstat(entry.c_str(), &st) == 0) return true;
         if (errno != ENOENT && errno != ENAMETOOLONG) searchable = false;
@@ -187,19 +170,6 @@ HeldDirectory* DirectoryOf(const DosName& name, std::size_t count) {
     return HoldDirectory(name, count, std::move(path));
 }
 
-// An entry of `directory` into `name`, written over its kept storage: a
-// purge names every old list so.
-void NameIn(const HostName& directory, std::string_view entryName, std::uint32_t place, HostName* name) {
-    name->error = 0;
-    const std::string& base = directory.path;
-    const bool separator = base.empty() || base.back() != '/';
-    AssignBytes(name->path, base, separator ? std::string_view("/") : std::string_view());
-    name->path += entryName;
-    name->directory = directory.directory;
-    AssignBytes(name->leaf, entryName);
-    name->place = place;
-}
-
 HostName Refused(int error) {
     HostName name;
     name.error = error;
@@ -212,42 +182,25 @@ bool DriveWithoutRoot(const DosName& name) { return name.start == DosStart::Driv
 
 HostName HostNameOf(const DosName& name) {
     HostName mapped;
-    HostNameOf(name, &mapped, false);
-    return mapped;
-}
-
-void HostNameOf(const DosName& name, HostName* mapped, bool sameDirectory) {
-    const HostDirectoryToken before = mapped->directory;
-    mapped->error = name.error != 0 ? name.error : DriveWithoutRoot(name) ? ErrDriveNotAvailable : ErrNone;
-    mapped->directory = HostDirectoryToken::None;
-    // The leaf is written over below rather than cleared first: its storage
-    // then holds a name of about its length already.
-    if (mapped->error != ErrNone) {
-        mapped->path.clear();
-        mapped->leaf.clear();
-        return;
-    }
+    mapped.error = name.error != 0 ? name.error : DriveWithoutRoot(name) ? ErrDriveNotAvailable : ErrNone;
+    if (mapped.error != ErrNone) return mapped;
     const std::size_t count = name.components.size();
     if (count == 0) {
-        mapped->path = BaseOf(name);
-        mapped->leaf.clear();
-        return;
+        mapped.path = BaseOf(name);
+        return mapped;
+    }
+    HeldDirectory* dir = DirectoryOf(name, count - 1);
+    if (dir == nullptr) {
+        Walk(name, count, &mapped.path);
+        return mapped;
     }
     const std::string& leaf = name.components.back();
-    // The leaf's hash is taken before the directory is checked, for the
-    // listing's slot of it to be fetched during that check's system call.
-    const std::uint32_t leafHash = Listing::HashOf(leaf);
-    HeldDirectory* dir = sameDirectory ? FindHeldDirectoryAgain(before, name, count - 1, leafHash) : nullptr;
-    if (dir == nullptr) dir = DirectoryOf(name, count - 1);
-    if (dir == nullptr) {
-        Walk(name, count, &mapped->path);
-        mapped->leaf.clear();
-        return;
-    }
     const Listing* listing = leaf != "." && leaf != ".." ? dir->CurrentListing() : nullptr;
-    if (listing == nullptr || !FindInListing(*listing, leaf, leafHash, &mapped->leaf)) AssignBytes(mapped->leaf, leaf);
-    AssignBytes(mapped->path, dir->PathBeforeLeaf(), mapped->leaf);
-    mapped->directory = dir->Token();
+    std::optional<std::string> found = listing != nullptr ? FindInListing(*listing, leaf) : std::nullopt;
+    mapped.leaf = found ? std::move(*found) : leaf;
+    mapped.path = dir->PathBeforeLeaf() + mapped.leaf;
+    mapped.directory = dir->Token();
+    return mapped;
 }
 
 HostName HostDirectoryOf(const DosName& directory) {
@@ -265,17 +218,17 @@ HostName HostDirectoryOf(const DosName& directory) {
 
 HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     HostName name;
-    name.path.reserve(directory.path.size() + 1 + entryName.size());
-    HostNameIn(directory, entryName, &name);
+    name.path = directory.path;
+    Append(name.path, entryName);
+    name.directory = directory.directory;
+    name.leaf = entryName;
     return name;
 }
 
-void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name) {
-    NameIn(directory, entryName, 0, name);
-}
-
-void HostNameIn(const HostName& directory, const HostEntry& entry, HostName* name) {
-    NameIn(directory, entry.name, entry.place, name);
+HostName HostNameIn(const HostName& directory, const HostEntry& entry) {
+    HostName name = HostNameIn(directory, entry.name);
+    name.place = entry.place;
+    return name;
 }
 
 int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, std::vector<HostEntry>* found) {
@@ -292,15 +245,14 @@ int HostListDirectory(const HostName& directory, const HostEntryFilter& filter, 
         }
         return ErrNone;
     }
+    const auto take = [&](const ListedEntry& entry) {
+        found->push_back(HostEntry{entry.name, entry.kind, listing->PlaceOf(entry)});
+    };
     if (filter.whole) {
-        listing->ForEachNamed(filter.text, [&](const ListedEntry& entry) {
-            found->emplace_back(entry.name, entry.kind, listing->PlaceOf(entry));
-        });
-        return ErrNone;
+        listing->ForEachNamed(filter.text, take);
+    } else {
+        listing->ForEachFramed(filter.text, filter.suffix, take);
     }
-    listing->ForEachFramed(filter.text, filter.suffix, [&](const ListedEntry& entry) {
-        found->emplace_back(entry.name, entry.kind, listing->PlaceOf(entry));
-    });
     return ErrNone;
 }
 

@@ -11,9 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
-
-#include "host/byte_words.h"
+#include <string>
 
 namespace {
 
@@ -45,30 +43,6 @@ void OnEndRequest(int signalNumber) {
     endCallback(signalNumber);
 }
 
-// Where the variable last asked for stood: a drive's variable is read for
-// every name on the drive, and a search of the whole environment each time
-// costs more than the rest of the name's mapping. While the environment's
-// array and that entry of it are the same, the entry is read again at once;
-// setenv, putenv and unsetenv each change one of the two (unsetenv moves the
-// entries after the one it takes down a slot, the end marker too, so the
-// slot stays inside the array). An array given up and another of fewer
-// entries made at the same address (clearenv, then setenv) is not told
-// from the old one; the program never clears its environment.
-struct FoundVariable {
-    char** environment = nullptr;
-    std::size_t index = 0;
-    const char* entry = nullptr;
-};
-FoundVariable lastFound;
-
-// The value in `entry` when it is the variable `name` ("NAME=value").
-const char* ValueIn(const char* entry, std::string_view name) {
-    if (entry == nullptr || std::strncmp(entry, name.data(), name.size()) != 0 || entry[name.size()] != '=') {
-        return nullptr;
-    }
-    return entry + name.size() + 1;
-}
-
 void Ignore(int signalNumber) {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
@@ -78,23 +52,10 @@ void Ignore(int signalNumber) {
 
 }  // namespace
 
-bool HostEnvironmentVariable(std::string_view wanted, std::string* value) {
-    const char* text = nullptr;
-    if (lastFound.environment != nullptr && lastFound.environment == environ &&
-        environ[lastFound.index] == lastFound.entry) {
-        text = ValueIn(lastFound.entry, wanted);
-    }
-    if (text == nullptr && environ != nullptr) {
-        // The first entry of that name, as getenv finds it.
-        for (std::size_t i = 0; environ[i] != nullptr; ++i) {
-            text = ValueIn(environ[i], wanted);
-            if (text == nullptr) continue;
-            lastFound = FoundVariable{environ, i, environ[i]};
-            break;
-        }
-    }
+bool HostEnvironmentVariable(std::string_view name, std::string* value) {
+    const char* text = std::getenv(std::string(name).c_str());
     if (text == nullptr) return false;
-    AssignBytes(*value, text);
+    value->assign(text);
     return true;
 }
 

@@ -233,8 +233,6 @@ int HostReplace(const HostName& from, const HostName& to) {
     return PlatformErrorNumber(error, to.path);
 }
 
-void HostDeletionsDone(const HostName&) {}   // nothing of a directory is kept
-
 int HostDelete(const HostName& name) {
     // The entry itself is opened (a link is not followed) and marked for
     // deletion through that handle, which removes a link or junction and

@@ -148,8 +148,6 @@ HostName HostNameOf(const DosName& name) {
     return host;
 }
 
-void HostNameOf(const DosName& name, HostName* mapped, bool) { *mapped = HostNameOf(name); }
-
 HostName HostDirectoryOf(const DosName& directory) { return HostNameOf(directory); }
 
 HostName HostNameIn(const HostName& directory, std::string_view entryName) {
@@ -159,14 +157,7 @@ HostName HostNameIn(const HostName& directory, std::string_view entryName) {
     return NameOf(std::move(path));
 }
 
-void HostNameIn(const HostName& directory, std::string_view entryName, HostName* name) {
-    *name = HostNameIn(directory, entryName);
-}
-
-// Entries are deleted here by path: the entry's place is not needed.
-void HostNameIn(const HostName& directory, const HostEntry& entry, HostName* name) {
-    HostNameIn(directory, entry.name, name);
-}
+HostName HostNameIn(const HostName& directory, const HostEntry& entry) { return HostNameIn(directory, entry.name); }
 
 HostEntryKind EntryKindOf(std::uint32_t attributes) {
     if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) {
