@@ -121,11 +121,18 @@ check_flags() {  # arch, build directory
 # The lists of the demo site that run_demo.sh lays out in SITE: records 5
 # on CD 1, 2 3 8 on CD 2, 4 7 on CD 3, none on CD 4 (demo/site/areas.txt);
 # the purge takes cd12.lst and CD3.LST and keeps cd0.lst.
-check_demo_lists() {  # label, site directory
-    local lists=$2/BBS/LISTS name lines expect
-    same "$1: demo lists" "cd0.lst cd1.lst cd2.lst cd3.lst" "$(cd "$lists" && echo *)"
+# With a third argument, "any-case", the names are compared in small
+# letters: under Wine a file renamed over an entry of another spelling
+# (cd3.lst over CD3.LST) keeps the old entry's, and Windows finds it by
+# either.
+check_demo_lists() {  # label, site directory [any-case]
+    local lists=$2/BBS/LISTS name lines expect found
+    found=$(cd "$lists" && echo *)
+    [ "${3:-}" = any-case ] && found=$(tr 'A-Z' 'a-z' <<<"$found" | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+    same "$1: demo lists" "cd0.lst cd1.lst cd2.lst cd3.lst" "$found"
     for expect in "cd0.lst:keep me" "cd1.lst:5" "cd2.lst:2|3|8" "cd3.lst:4|7"; do
         name=${expect%%:*}
+        [ "${3:-}" = any-case ] && name=$(cd "$lists" && for f in *; do [ "$(tr 'A-Z' 'a-z' <<<"$f")" = "$name" ] && echo "$f"; done)
         IFS='|' read -ra lines <<<"${expect#*:}"
         cmp -s <(printf '%s\r\n' "${lines[@]}") "$lists/$name" || fail "$1: demo list $name is not: ${lines[*]}"
     done
@@ -524,6 +531,6 @@ status=0
 [ "$status" -eq 0 ] || { cat "$tmp/wine-demo.out" "$tmp/wine-demo.err"; fail "romlist.exe on the demo site under Wine: status $status"; }
 tr -d '\r' <"$tmp/wine-demo.out" | grep -q '^Finished!$' || fail "romlist.exe on the demo site did not finish"
 [ ! -s "$tmp/wine-demo.err" ] || { cat "$tmp/wine-demo.err"; fail "romlist.exe on the demo site wrote to standard error"; }
-check_demo_lists "Windows zip" "$site"
+check_demo_lists "Windows zip" "$site" any-case
 
 echo "check_release.sh: all release checks passed"
