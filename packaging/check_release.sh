@@ -126,13 +126,16 @@ check_flags() {  # arch, build directory
 # (cd3.lst over CD3.LST) keeps the old entry's, and Windows finds it by
 # either.
 check_demo_lists() {  # label, site directory [any-case]
-    local lists=$2/BBS/LISTS name lines expect found
-    found=$(cd "$lists" && echo *)
-    [ "${3:-}" = any-case ] && found=$(tr 'A-Z' 'a-z' <<<"$found" | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
-    same "$1: demo lists" "cd0.lst cd1.lst cd2.lst cd3.lst" "$found"
+    local lists=$2/BBS/LISTS name lines expect entry entries=0
+    local -A spelt=()   # each name as compared, and the entry it stands for
+    for entry in "$lists"/*; do
+        entry=${entry##*/} entries=$((entries + 1))
+        if [ "${3:-}" = any-case ]; then spelt[$(tr 'A-Z' 'a-z' <<<"$entry")]=$entry; else spelt[$entry]=$entry; fi
+    done
+    same "$1: demo lists" "cd0.lst cd1.lst cd2.lst cd3.lst" "$(printf '%s\n' "${!spelt[@]}" | LC_ALL=C sort | paste -sd ' ')"
+    same "$1: demo list entries" 4 "$entries"
     for expect in "cd0.lst:keep me" "cd1.lst:5" "cd2.lst:2|3|8" "cd3.lst:4|7"; do
-        name=${expect%%:*}
-        [ "${3:-}" = any-case ] && name=$(cd "$lists" && for f in *; do [ "$(tr 'A-Z' 'a-z' <<<"$f")" = "$name" ] && echo "$f"; done)
+        name=${spelt[${expect%%:*}]}
         IFS='|' read -ra lines <<<"${expect#*:}"
         cmp -s <(printf '%s\r\n' "${lines[@]}") "$lists/$name" || fail "$1: demo list $name is not: ${lines[*]}"
     done
