@@ -176,7 +176,7 @@ bool RunStaysInSite(const std::string& site, std::string_view cfg) {
     return (!database || InsideSite(site, *database)) && (!lists || InsideSite(site, *lists));
 }
 
-TreeSnapshot SnapshotTree(const std::string& root, bool withTimes) {
+TreeSnapshot SnapshotTree(const std::string& root, SnapshotTimes times) {
     TreeSnapshot tree;
     std::vector<fs::path> entries{root};
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) entries.push_back(entry.path());
@@ -191,7 +191,7 @@ TreeSnapshot SnapshotTree(const std::string& root, bool withTimes) {
             const std::string_view bytes = BytesOfFile(entry.string());
             value = bytes.size() > LargestFileKept ? DigestOf(bytes) : std::string(bytes);
         }
-        if (withTimes) {
+        if (times == SnapshotTimes::All || (times == SnapshotTimes::OfFiles && !S_ISDIR(st.st_mode))) {
             value += "\n[mode " + std::to_string(st.st_mode) + " mtime " + std::to_string(st.st_mtim.tv_sec) + "." +
                      std::to_string(st.st_mtim.tv_nsec) + " ctime " + std::to_string(st.st_ctim.tv_sec) + "." +
                      std::to_string(st.st_ctim.tv_nsec) + "]";

@@ -72,14 +72,16 @@ bool RunStaysInSite(const std::string& site, std::string_view cfg);
 
 // The site's entries by relative path (the site itself as ""): a directory as "/", a file as its
 // bytes, one over LargestFileKept bytes (a database of thousands of records)
-// as its size and a digest of them; with times, also each entry's mode and
-// modification and change times.
+// as its size and a hash of them; with times, also the mode and
+// modification and change times of each entry, or of each entry but the
+// directories, whose times change with every file made in them.
 constexpr std::size_t LargestFileKept = 64 * 1024;
 // What a path opened for reading gives (a link followed), nothing where it
 // cannot be opened; valid until the next call.
 std::string_view BytesOfFile(const std::string& path);
 using TreeSnapshot = std::map<std::string, std::string>;
-TreeSnapshot SnapshotTree(const std::string& root, bool withTimes);
+enum class SnapshotTimes { None, All, OfFiles };
+TreeSnapshot SnapshotTree(const std::string& root, SnapshotTimes times);
 
 // A console back end of no width and no height that keeps what was shown
 // since the last clear: the bytes, and "\n" for each line end.

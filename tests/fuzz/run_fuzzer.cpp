@@ -91,7 +91,7 @@ std::string LeafOf(const std::string& relative) { return relative.substr(relativ
 // it (RunStaysInSite); nothing when a name does lead out after all.
 std::optional<ExpectedRun> ModelRun(const FuzzSite& input, const std::string& root) {
     Model m{root, {}};
-    m.run.tree = SnapshotTree(root, false);
+    m.run.tree = SnapshotTree(root, SnapshotTimes::None);
 
     const PlainReading plain = ReadPlainly(input.cfg);
     if (plain.error != 0) return m.Stop(plain.error);
@@ -211,16 +211,8 @@ std::string Differences(const TreeSnapshot& expected, const TreeSnapshot& actual
     return text;
 }
 
-// The site with each file's mode and times; a directory's times change
-// with every file created in it, so a directory is kept as "/" alone.
-TreeSnapshot SnapshotWithFileTimes(const std::string& root) {
-    TreeSnapshot tree = SnapshotTree(root, true);
-    for (auto& [path, value] : tree)
-        if (value.starts_with("/\n[mode ")) value = "/";
-    return tree;
-}
-
-// SnapshotWithFileTimes without the mode and times after each file's bytes.
+// A snapshot with the times of its files without them: a directory is "/"
+// alone, a file has them after its bytes.
 TreeSnapshot WithoutTimes(TreeSnapshot tree) {
     for (auto& [path, value] : tree)
         if (value != "/") value.erase(value.rfind("\n[mode "));
@@ -230,7 +222,9 @@ TreeSnapshot WithoutTimes(TreeSnapshot tree) {
 // The soft file-size limit for one run, the one before it back after: the
 // limit holds for the whole process, and the fuzzer writes its files after
 // the run. SIGXFSZ is ignored, as the program's set-up does, so that a write
-// past the limit fails instead of ending the process.
+// past the limit fails instead of ending the process. A limit inside a block
+// stores part of it, then refuses the rest; one at a block's end refuses the
+// next block whole; a full disk and a quota come back the same way, as 61.
 class FileSizeLimitForRun {
 public:
     explicit FileSizeLimitForRun(std::optional<std::uint64_t> limit) {
@@ -268,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<ExpectedRun> expected = ModelRun(input, root);
     if (!expected) SiteBroken("the model finds its way in the site", input);
 
-    const TreeSnapshot before = SnapshotWithFileTimes(root);
+    const TreeSnapshot before = SnapshotTree(root, SnapshotTimes::OfFiles);
     int status = -1;
     {
         const FileSizeLimitForRun limit(input.fileSizeLimit);
@@ -280,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != expected->status) SiteBroken("the exit status", input, detail);
     if (expected->report ? !EndsInReport(console.text, *expected) : console.text != expected->transcript)
         SiteBroken("the console lines", input, detail + "\nexpected:\n" + expected->transcript);
-    const TreeSnapshot after = SnapshotWithFileTimes(root);
+    const TreeSnapshot after = SnapshotTree(root, SnapshotTimes::OfFiles);
     if (status != 0 && after != before)
         SiteBroken("a run that stops leaves the site as it was", input, detail + "\n" + Differences(before, after));
     const TreeSnapshot files = WithoutTimes(after);
