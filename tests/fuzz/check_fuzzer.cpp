@@ -321,10 +321,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HostForgetNames();
     if (!RunStaysInSite(root, input.cfg)) return -1;   // not run, not kept
 
-    const TreeSnapshot before = SnapshotTree(root, true);
+    const TreeSnapshot before = SnapshotTree(root, SnapshotTimes::All);
     ResetProgramState();
     const CheckResult check = CheckWithItsLines();
-    if (SnapshotTree(root, true) != before) SiteBroken("the check changes nothing in the site", input);
+    if (SnapshotTree(root, SnapshotTimes::All) != before) SiteBroken("the check changes nothing in the site", input);
 
     const std::set<std::string> plan = PurgePlan(root);
     const std::string expectedComparison = ExpectedComparison(input);
@@ -339,7 +339,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool purged = status == 0;
     const bool listed = console.text.find("Processing Offline CD #") != std::string::npos;
     bool leftAsTheyWere = true;
-    const std::set<std::string> deleted = oldLists.Deleted(SnapshotTree(root, false), &leftAsTheyWere);
+    const std::set<std::string> deleted = oldLists.Deleted(SnapshotTree(root, SnapshotTimes::None), &leftAsTheyWere);
     if (deleted != (purged ? plan : std::set<std::string>{}))
         SiteBroken("the run deletes the old lists of the purge plan", input, detail);
     if (!leftAsTheyWere) SiteBroken("the old lists the run does not delete keep their bytes", input, detail);

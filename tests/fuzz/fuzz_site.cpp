@@ -1,6 +1,7 @@
 // The scratch site of the run and check targets.
 #include "fuzz_site.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "catalogue/catalogue_run.h"
 #include "catalogue/site_config.h"
@@ -31,8 +33,6 @@ namespace {
 const char* const OldListNames[] = {"cd1.lst", "CD2.LST", "cd12.lst", "Cd3.Lst",
                                     "cd9999.lst", "cd1old.lst", "cd0.lst", "notes.txt"};
 
-constexpr std::size_t MaxRecords = 600;   // more than nine chunks of 64
-
 void WriteWhole(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -42,23 +42,50 @@ void WriteWhole(const std::string& path, std::string_view bytes) {
     }
 }
 
+// A file's bytes as a snapshot keeps a large one: its size and their hash.
+std::string DigestOf(std::string_view bytes) {
+    return "[" + std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string_view>{}(bytes)) + "]";
+}
+
 }  // namespace
+
+// One buffer for every file: a database of thousands of records is read
+// several times for each input.
+std::string_view BytesOfFile(const std::string& path) {
+    static std::vector<char> buffer(1 << 16);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
+        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return {buffer.data(), filled};
+}
 
 FuzzSite DecodeFuzzSite(const std::uint8_t* data, std::size_t size) {
     FuzzSite site;
     const auto byte = [&](std::size_t i) -> std::uint8_t { return i < size ? data[i] : 0; };
     const std::uint8_t flags = byte(0);
     const std::uint8_t lists = byte(1);
-    const std::size_t cfgLength = std::min<std::size_t>(byte(2), size > 3 ? size - 3 : 0);
+    std::size_t start = 2;
+    if ((flags & 0x80) != 0) {
+        site.fileSizeLimit = static_cast<std::uint64_t>(byte(2) | byte(3) << 8 | byte(4) << 16);
+        start = 5;
+    }
+    const std::size_t cfgLength = std::min<std::size_t>(byte(start), size > start + 1 ? size - start - 1 : 0);
     site.databaseKind = static_cast<FuzzSite::Database>(flags & 3);
     const bool raw = (flags & 4) != 0;
     site.listDirectory = (flags & 8) == 0;
     site.directoryList = site.listDirectory && (flags & 16) != 0;
     site.linkList = site.listDirectory && (flags & 64) != 0;
     const bool listBytes = (flags & 32) != 0;
-    if (size > 3) site.cfg.assign(reinterpret_cast<const char*>(data) + 3, cfgLength);
+    if (size > start + 1) site.cfg.assign(reinterpret_cast<const char*>(data) + start + 1, cfgLength);
 
-    std::size_t start = 3 + cfgLength;
+    start += 1 + cfgLength;
     for (std::size_t i = 0; i < std::size(OldListNames); ++i) {
         if (!site.listDirectory || (lists >> i & 1) == 0) continue;
         const std::string name = OldListNames[i];
@@ -77,6 +104,7 @@ FuzzSite DecodeFuzzSite(const std::uint8_t* data, std::size_t size) {
         site.database.assign(rest);
         return site;
     }
+    const std::size_t largest = site.fileSizeLimit ? LargestRecordsWithLimit : LargestRecords;
     std::size_t records = 0;
     std::size_t at = 0;
     for (; at + 3 <= rest.size(); at += 3) {
@@ -84,7 +112,7 @@ FuzzSite DecodeFuzzSite(const std::uint8_t* data, std::size_t size) {
         record[CdNumberField.offset] = rest[at];
         record[CdNumberField.offset + 1] = rest[at + 1];
         const std::size_t repeat = static_cast<std::uint8_t>(rest[at + 2]) + 1u;
-        for (std::size_t i = 0; i < repeat && records < MaxRecords; ++i, ++records) site.database += record;
+        for (std::size_t i = 0; i < repeat && records < largest; ++i, ++records) site.database += record;
     }
     if (at < rest.size()) {
         const std::size_t partial = (static_cast<std::uint8_t>(rest[at]) * 16u + 1u) % RecordLength;
@@ -148,7 +176,7 @@ bool RunStaysInSite(const std::string& site, std::string_view cfg) {
     return (!database || InsideSite(site, *database)) && (!lists || InsideSite(site, *lists));
 }
 
-TreeSnapshot SnapshotTree(const std::string& root, bool withTimes) {
+TreeSnapshot SnapshotTree(const std::string& root, SnapshotTimes times) {
     TreeSnapshot tree;
     std::vector<fs::path> entries{root};
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) entries.push_back(entry.path());
@@ -160,10 +188,10 @@ TreeSnapshot SnapshotTree(const std::string& root, bool withTimes) {
         if (S_ISDIR(st.st_mode)) {
             value = "/";
         } else {
-            std::ifstream in(entry, std::ios::binary);
-            value.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            const std::string_view bytes = BytesOfFile(entry.string());
+            value = bytes.size() > LargestFileKept ? DigestOf(bytes) : std::string(bytes);
         }
-        if (withTimes) {
+        if (times == SnapshotTimes::All || (times == SnapshotTimes::OfFiles && !S_ISDIR(st.st_mode))) {
             value += "\n[mode " + std::to_string(st.st_mode) + " mtime " + std::to_string(st.st_mtim.tv_sec) + "." +
                      std::to_string(st.st_mtim.tv_nsec) + " ctime " + std::to_string(st.st_ctim.tv_sec) + "." +
                      std::to_string(st.st_ctim.tv_nsec) + "]";
@@ -180,6 +208,7 @@ void SiteBroken(const char* what, const FuzzSite& site, const std::string& detai
     std::fprintf(stderr, "\"\nFAREA.DAT: %s, %zu bytes; list directory %s\n",
                  kinds[static_cast<int>(site.databaseKind)], site.database.size(),
                  site.listDirectory ? "exists" : "missing");
+    if (site.fileSizeLimit) std::fprintf(stderr, "file-size limit: %llu bytes\n", static_cast<unsigned long long>(*site.fileSizeLimit));
     std::abort();
 }
 

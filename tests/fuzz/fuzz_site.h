@@ -2,7 +2,8 @@
 // afresh from each input: romlist.cfg, FAREA.DAT under B\MWORK, old lists in
 // L, and what the configuration's names lead to.
 //
-// Input: a flags byte, a byte choosing the old lists, the length of
+// Input: a flags byte, a byte choosing the old lists, with flag 80h three
+// bytes of a file-size limit for the run (little-endian), the length of
 // romlist.cfg and its bytes, then (with flag 20h) each chosen old list's
 // bytes after a byte giving their length, then the database: raw bytes, or
 // groups of three bytes (a CD number, little-endian, and a repeat count)
@@ -33,7 +34,14 @@ struct FuzzSite {
         std::string bytes;                  // "old <name>\r\n" unless the input gives them
     };
     std::vector<OldList> oldLists;          // in L
+    // The file-size limit the run meets (RLIMIT_FSIZE), in bytes: every
+    // write past it fails as a full disk does. With a limit an input may
+    // give up to LargestRecordsWithLimit records, so that a list can reach
+    // past its first block of 32 KiB.
+    std::optional<std::uint64_t> fileSizeLimit;
 };
+constexpr std::size_t LargestRecords = 600;              // more than nine chunks of 64
+constexpr std::size_t LargestRecordsWithLimit = 6000;    // a list of CD 1 of 34893 bytes
 
 // The site an input describes.
 FuzzSite DecodeFuzzSite(const std::uint8_t* data, std::size_t size);
@@ -63,10 +71,17 @@ constexpr int LargestCountTried = 1000;
 bool RunStaysInSite(const std::string& site, std::string_view cfg);
 
 // The site's entries by relative path (the site itself as ""): a directory as "/", a file as its
-// bytes; with times, also each entry's mode and modification and change
-// times.
+// bytes, one over LargestFileKept bytes (a database of thousands of records)
+// as its size and a hash of them; with times, also the mode and
+// modification and change times of each entry, or of each entry but the
+// directories, whose times change with every file made in them.
+constexpr std::size_t LargestFileKept = 64 * 1024;
+// What a path opened for reading gives (a link followed), nothing where it
+// cannot be opened; valid until the next call.
+std::string_view BytesOfFile(const std::string& path);
 using TreeSnapshot = std::map<std::string, std::string>;
-TreeSnapshot SnapshotTree(const std::string& root, bool withTimes);
+enum class SnapshotTimes { None, All, OfFiles };
+TreeSnapshot SnapshotTree(const std::string& root, SnapshotTimes times);
 
 // A console back end of no width and no height that keeps what was shown
 // since the last clear: the bytes, and "\n" for each line end.

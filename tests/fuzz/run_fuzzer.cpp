@@ -1,13 +1,18 @@
 // Fuzz target: the whole run in this process, on a scratch site built from
 // the input (fuzz_site.h): any romlist.cfg, any FAREA.DAT over several of
-// the snapshot's chunks, old lists. What the run leaves in the site, its
-// exit status and its console lines must be what a plain model of the run
-// says: the configuration read, the database read, then per CD the progress
-// line and a list of the CD's records ascending, each CR LF, no list for a
-// CD without records, and at the end the old lists left purged. Wherever
-// the run stops (romlist.cfg refused, an invalid CD count, a database that
-// cannot be read, a list name refused) the old lists stay as they were.
+// the snapshot's chunks, old lists, a file-size limit. What the run leaves
+// in the site, its exit status and its console lines must be what a plain
+// model of the run says: the configuration read, the database read, then per
+// CD the progress line and a list of the CD's records ascending, each CR LF,
+// no list for a CD without records, and at the end the old lists left
+// purged. Wherever the run stops (romlist.cfg refused, an invalid CD count,
+// a database that cannot be read, a list name refused, a list longer than
+// the file-size limit) every entry of the site stays as it was, to its mode
+// and times, and no file of the run's own is left.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstdio>
@@ -86,7 +91,7 @@ std::string LeafOf(const std::string& relative) { return relative.substr(relativ
 // it (RunStaysInSite); nothing when a name does lead out after all.
 std::optional<ExpectedRun> ModelRun(const FuzzSite& input, const std::string& root) {
     Model m{root, {}};
-    m.run.tree = SnapshotTree(root, false);
+    m.run.tree = SnapshotTree(root, SnapshotTimes::None);
 
     const PlainReading plain = ReadPlainly(input.cfg);
     if (plain.error != 0) return m.Stop(plain.error);
@@ -118,7 +123,8 @@ std::optional<ExpectedRun> ModelRun(const FuzzSite& input, const std::string& ro
     } else if (file->second == "/") {
         return m.Stop(ErrAccessDenied);
     } else {
-        const std::string& bytes = file->second;
+        // From the file: the snapshot keeps a large one as a digest.
+        const std::string_view bytes = BytesOfFile(std::string(database.path));
         for (std::size_t at = 0; at + RecordLength <= bytes.size(); at += RecordLength) {
             const auto low = static_cast<std::uint8_t>(bytes[at + CdNumberField.offset]);
             const auto high = static_cast<std::uint8_t>(bytes[at + CdNumberField.offset + 1]);
@@ -168,6 +174,9 @@ std::optional<ExpectedRun> ModelRun(const FuzzSite& input, const std::string& ro
         std::string list;
         for (std::size_t i = 0; i < cdNumbers.size(); ++i)
             if (cdNumbers[i] == cd) list += std::to_string(i + 1) + "\r\n";
+        // A list past the file-size limit fails in its write, whichever
+        // block that is: 61, as a full disk.
+        if (input.fileSizeLimit && list.size() > *input.fileSizeLimit) return stop(ErrDiskFull);
         if (!list.empty()) lists[exact] = list;
     }
     // The end: the purge of the regular files named cd1*.lst to cd9*.lst but
@@ -202,6 +211,45 @@ std::string Differences(const TreeSnapshot& expected, const TreeSnapshot& actual
     return text;
 }
 
+// A snapshot with the times of its files without them: a directory is "/"
+// alone, a file has them after its bytes.
+TreeSnapshot WithoutTimes(TreeSnapshot tree) {
+    for (auto& [path, value] : tree)
+        if (value != "/") value.erase(value.rfind("\n[mode "));
+    return tree;
+}
+
+// The soft file-size limit for one run, the one before it back after: the
+// limit holds for the whole process, and the fuzzer writes its files after
+// the run. SIGXFSZ is ignored, as the program's set-up does, so that a write
+// past the limit fails instead of ending the process. A limit inside a block
+// stores part of it, then refuses the rest; one at a block's end refuses the
+// next block whole; a full disk and a quota come back the same way, as 61.
+class FileSizeLimitForRun {
+public:
+    explicit FileSizeLimitForRun(std::optional<std::uint64_t> limit) {
+        if (!limit) return;
+        static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+        if (!ignored || ::getrlimit(RLIMIT_FSIZE, &before_) != 0) std::abort();
+        rlimit lowered = before_;
+        lowered.rlim_cur = static_cast<rlim_t>(*limit);
+        if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0) {
+            std::perror("romlist fuzz: the file-size limit (a hard limit below it?)");
+            std::abort();
+        }
+        set_ = true;
+    }
+    ~FileSizeLimitForRun() {
+        if (set_ && ::setrlimit(RLIMIT_FSIZE, &before_) != 0) std::abort();
+    }
+    FileSizeLimitForRun(const FileSizeLimitForRun&) = delete;
+    FileSizeLimitForRun& operator=(const FileSizeLimitForRun&) = delete;
+
+private:
+    rlimit before_{};
+    bool set_ = false;
+};
+
 TranscriptConsole console;
 
 }  // namespace
@@ -214,15 +262,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<ExpectedRun> expected = ModelRun(input, root);
     if (!expected) SiteBroken("the model finds its way in the site", input);
 
-    const int status = RunInProcess(console);
+    const TreeSnapshot before = SnapshotTree(root, SnapshotTimes::OfFiles);
+    int status = -1;
+    {
+        const FileSizeLimitForRun limit(input.fileSizeLimit);
+        status = RunInProcess(console);
+    }
 
     const std::string detail = "expected status " + std::to_string(expected->status) + ", got " +
                                std::to_string(status) + "\nconsole:\n" + console.text;
     if (status != expected->status) SiteBroken("the exit status", input, detail);
     if (expected->report ? !EndsInReport(console.text, *expected) : console.text != expected->transcript)
         SiteBroken("the console lines", input, detail + "\nexpected:\n" + expected->transcript);
-    const TreeSnapshot after = SnapshotTree(root, false);
-    if (after != expected->tree) SiteBroken("the files the run leaves", input, detail + "\n" + Differences(expected->tree, after));
+    const TreeSnapshot after = SnapshotTree(root, SnapshotTimes::OfFiles);
+    if (status != 0 && after != before)
+        SiteBroken("a run that stops leaves the site as it was", input, detail + "\n" + Differences(before, after));
+    const TreeSnapshot files = WithoutTimes(after);
+    if (files != expected->tree) SiteBroken("the files the run leaves", input, detail + "\n" + Differences(expected->tree, files));
     if (StoreIsOpen()) SiteBroken("FAREA.DAT is closed however the run ends", input);
     return 0;
 }
