@@ -80,12 +80,6 @@ std::string ComparisonIn(const std::string& lines) {
     return lines.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
 }
 
-std::string Lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // A name the purge's patterns cd1*.lst to cd9*.lst match.
 bool PurgeMatches(const std::string& name) {
     const std::string n = Lowered(name);

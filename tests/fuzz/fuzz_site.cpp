@@ -51,6 +51,12 @@ std::string DigestOf(std::string_view bytes) {
 
 // One buffer for every file: a database of thousands of records is read
 // several times for each input.
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::string_view BytesOfFile(const std::string& path) {
     static std::vector<char> buffer(1 << 16);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

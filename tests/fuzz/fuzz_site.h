@@ -76,6 +76,9 @@ bool RunStaysInSite(const std::string& site, std::string_view cfg);
 // modification and change times of each entry, or of each entry but the
 // directories, whose times change with every file made in them.
 constexpr std::size_t LargestFileKept = 64 * 1024;
+// `text` with A to Z in small letters, as the names rules fold them.
+std::string Lowered(std::string text);
+
 // What a path opened for reading gives (a link followed), nothing where it
 // cannot be opened; valid until the next call.
 std::string_view BytesOfFile(const std::string& path);

@@ -44,12 +44,6 @@ struct ExpectedRun {
     TreeSnapshot tree;
 };
 
-std::string Lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // cd1*.lst to cd9*.lst, any case, one dot.
 bool IsOldList(const std::string& name) {
     const std::string n = Lowered(name);
