@@ -20,6 +20,7 @@
 
 #include "catalogue/cd_groups.h"
 #include "catalogue/cd_list_files.h"
+#include "catalogue/run_state.h"
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
 #include "filearea/file_area_record.h"
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RunState run;   // the steps timed are those of one long run
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -11,6 +11,7 @@
 #include "catalogue/cd_groups.h"
 #include "catalogue/cd_list_files.h"
 #include "catalogue/new_lists.h"
+#include "catalogue/run_state.h"
 #include "catalogue/site_config.h"
 #include "catalogue/site_words.h"
 #include "dos/console.h"
@@ -77,6 +78,7 @@ std::vector<std::int16_t> ReadDatabase(const SiteConfig& site) {
 }  // namespace
 
 void RunCatalogue() {
+    RunState state;
     RunProgress progress;
     try {
         RunSteps(progress);

@@ -15,9 +15,9 @@
 #include "catalogue/site_check_database.h"
 #include "catalogue/site_check_lists.h"
 #include "catalogue/site_check_report.h"
+#include "catalogue/run_state.h"
 #include "catalogue/site_config.h"
 #include "dos/error_stop.h"
-#include "dos/file_handles.h"
 
 namespace site_check {
 
@@ -41,6 +41,8 @@ void TellOutcome(const RunEnd& end) {
 
 int RunSiteCheck() {
     using namespace site_check;
+    // The run's state, for the run's own steps the check takes.
+    RunState state;
     RunEnd end;
     const SiteConfigLines lines = ReadConfigLines(end);
     WarnOfConfigBytes(SiteConfigStart());
@@ -63,7 +65,6 @@ int RunSiteCheck() {
             CompareLists(site, dir, groups);
         }
     }
-    CloseAllFiles();
     TellOutcome(end);
     return end.status;
 }

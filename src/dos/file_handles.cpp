@@ -1,5 +1,5 @@
-// The DOS handle table: slot i holds handle i + 1 as a host file object,
-// with the access it was opened for.
+// The DOS handle table of the run: slot i holds handle i + 1 as a host file
+// object, with the access it was opened for.
 #include "dos/file_handles.h"
 
 #include <utility>
@@ -9,36 +9,50 @@
 #include "dos/file_handles_testing.h"
 #include "host/error_numbers.h"
 
-namespace {
-
-struct OpenFile {
-    HostFile file;
-    FileAccess access = FileAccess::Read;
-    // Where a handle that was emptied and since only written at its
-    // position ends (so its position is its end), -1 otherwise.
-    std::int64_t writtenEnd = -1;
+struct HandleTableOfRun::Slots {
+    struct OpenFile {
+        HostFile file;
+        FileAccess access = FileAccess::Read;
+        // Where a handle that was emptied and since only written at its
+        // position ends (so its position is its end), -1 otherwise.
+        std::int64_t writtenEnd = -1;
+    };
+    std::vector<OpenFile> files;   // slot i holds handle i + 1
+    // The last name taken apart, whose storage is kept for the next.
+    KeptDosName lastName;
 };
 
-std::vector<OpenFile> openFiles;
+HandleTableOfRun::HandleTableOfRun() : slots_(std::make_unique<Slots>()) {}
+HandleTableOfRun::~HandleTableOfRun() = default;
 
-// The last name taken apart, whose storage is kept for the next.
-KeptDosName keptDosName;
+namespace {
+
+using OpenFile = HandleTableOfRun::Slots::OpenFile;
 
 int readsBeforeEnd = -1;   // the read fault: -1 off
 void (*readHook)() = nullptr;
 
+// The slots of the run's table; null with none.
+HandleTableOfRun::Slots* TableNow() {
+    HandleTableOfRun* table = HandleTableOfRun::Get();
+    return table != nullptr ? &table->slots() : nullptr;
+}
+
 OpenFile* Lookup(FileHandle handle) {
-    if (handle < 1 || static_cast<std::size_t>(handle) > openFiles.size()) return nullptr;
-    OpenFile& file = openFiles[static_cast<std::size_t>(handle) - 1];
+    HandleTableOfRun::Slots* table = TableNow();
+    if (table == nullptr || handle < 1 || static_cast<std::size_t>(handle) > table->files.size()) return nullptr;
+    OpenFile& file = table->files[static_cast<std::size_t>(handle) - 1];
     return file.file.IsOpen() ? &file : nullptr;
 }
 
-// The file under the lowest free handle; `writtenEnd` as in OpenFile.
-FileHandle Adopt(HostFile&& file, FileAccess access, std::int64_t writtenEnd = -1) {
+// The file under the lowest free handle of `table`; `writtenEnd` as in
+// OpenFile.
+FileHandle Adopt(HandleTableOfRun::Slots& table, HostFile&& file, FileAccess access, std::int64_t writtenEnd = -1) {
+    std::vector<OpenFile>& files = table.files;
     std::size_t slot = 0;
-    while (slot < openFiles.size() && openFiles[slot].file.IsOpen()) ++slot;
-    if (slot == openFiles.size()) openFiles.emplace_back();
-    OpenFile& opened = openFiles[slot];
+    while (slot < files.size() && files[slot].file.IsOpen()) ++slot;
+    if (slot == files.size()) files.emplace_back();
+    OpenFile& opened = files[slot];
     opened.file = std::move(file);
     opened.access = access;
     opened.writtenEnd = writtenEnd;
@@ -63,24 +77,31 @@ bool ReadEndsHere() {
 }  // namespace
 
 HostName HostNameOfDos(std::string_view dosName) {
-    ParseDosNameInto(dosName, keptDosName);
-    return HostNameOf(keptDosName.parts);
+    HandleTableOfRun::Slots* table = TableNow();
+    KeptDosName alone;
+    KeptDosName& kept = table != nullptr ? table->lastName : alone;
+    ParseDosNameInto(dosName, kept);
+    return HostNameOf(kept.parts);
 }
 
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
+    HandleTableOfRun::Slots* table = TableNow();
+    if (table == nullptr) return OpenOutcome{0, ErrTooManyFiles};
     const HostName name = HostNameOfDos(dosName);
     if (name.error != 0) return OpenOutcome{0, name.error};
     HostFile file;
     if (const int error = HostOpenExisting(name, access, &file); error != 0) return OpenOutcome{0, error};
-    return OpenOutcome{Adopt(std::move(file), access), 0};
+    return OpenOutcome{Adopt(*table, std::move(file), access), 0};
 }
 
 OpenOutcome CreateOrEmptyFile(std::string_view dosName) {
+    HandleTableOfRun::Slots* table = TableNow();
+    if (table == nullptr) return OpenOutcome{0, ErrTooManyFiles};
     const HostName name = HostNameOfDos(dosName);
     if (name.error != 0) return OpenOutcome{0, name.error};
     HostFile file;
     if (const int error = HostCreateOrEmpty(name, &file); error != 0) return OpenOutcome{0, error};
-    return OpenOutcome{Adopt(std::move(file), FileAccess::Write, /*writtenEnd=*/0), 0};
+    return OpenOutcome{Adopt(*table, std::move(file), FileAccess::Write, /*writtenEnd=*/0), 0};
 }
 
 int CreateEmptyFile(std::string_view dosName) {
@@ -173,7 +194,9 @@ void CutAndCloseFile(FileHandle handle) {
     if (OpenFile* file = Lookup(handle)) CutAtPositionAndClose(*file);
 }
 
-void CloseAllFiles() { openFiles.clear(); }
+void CloseAllFiles() {
+    if (HandleTableOfRun::Slots* table = TableNow()) table->files.clear();
+}
 
 void SetReadEndFault(int goodReads) { readsBeforeEnd = goodReads < 0 ? -1 : goodReads; }
 

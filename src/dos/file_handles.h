@@ -6,12 +6,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "host/files.h"
+#include "host/innermost.h"
 
 using FileHandle = int;   // 1 and up; each open takes the lowest free number
 using FileAccess = HostAccess;
+
+// The handle table of one run, made at its start: every handle the run
+// opens is in it and is closed at its end, however the run ends. Handles are
+// those of the innermost table alive; with none, an open is refused as when
+// no handle is free (67) and no handle is open (52).
+class HandleTableOfRun : public Innermost<HandleTableOfRun> {
+public:
+    HandleTableOfRun();
+    ~HandleTableOfRun();
+
+    struct Slots;
+    Slots& slots() { return *slots_; }
+
+private:
+    std::unique_ptr<Slots> slots_;
+};
 
 struct OpenOutcome {
     FileHandle handle = 0;

@@ -10,7 +10,6 @@
 
 #include "dos/error_stop.h"
 #include "dos/file_handles.h"
-#include "filearea/file_area_store_testing.h"
 #include "host/error_numbers.h"
 
 namespace {
@@ -26,21 +25,42 @@ struct alignas(4096) SnapshotChunk {
     std::uint8_t bytes[static_cast<std::size_t>(SnapshotChunkRecords) * RecordLength];
 };
 
-FileAreaRecord recordBuffer;
-FileHandle storeHandle = 0;
-bool storeOpen = false;
-Text storeBaseDir;
+}  // namespace
+
+struct StoreOfRun::State {
+    FileAreaRecord recordBuffer;
+    FileHandle handle = 0;
+    bool open = false;
+    Text baseDir;
+};
+
+StoreOfRun::StoreOfRun() : state_(std::make_unique<State>()) {}
+
+StoreOfRun::~StoreOfRun() {
+    if (state_->open) CloseFile(state_->handle);
+}
+
+namespace {
+
+// The run's store.
+StoreOfRun::State& Store() {
+    StoreOfRun* store = StoreOfRun::Get();
+    if (store == nullptr) ErrorStop(ErrBadFileNumber, std::string(DatabaseName));
+    return store->state();
+}
+
+FileAreaRecord& Buffer() { return Store().recordBuffer; }
 
 // The path for the error report in words; plain concatenation, so that
 // reporting can never fail on its own.
-Text NameForReport() { return storeBaseDir + std::string(DatabaseName); }
+Text NameForReport() { return Store().baseDir + std::string(DatabaseName); }
 
 std::int64_t RecordPosition(RecordNumber n) {
     return static_cast<std::int64_t>(n - 1) * static_cast<std::int64_t>(RecordLength);
 }
 
 void RequireOpen() {
-    if (!storeOpen) ErrorStop(ErrBadFileNumber, NameForReport());
+    if (!Store().open) ErrorStop(ErrBadFileNumber, NameForReport());
 }
 
 // Opens the file at path with the creation and access fallbacks and returns
@@ -63,7 +83,7 @@ FileHandle OpenDatabaseFile(const Text& path) {
 std::size_t ReadFullyAt(std::int64_t position, std::uint8_t* buffer, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
-        const ReadOutcome read = ReadHandleAt(storeHandle, position + static_cast<std::int64_t>(got),
+        const ReadOutcome read = ReadHandleAt(Store().handle, position + static_cast<std::int64_t>(got),
                                               buffer + got, size - got);
         if (read.error != 0) ErrorStop(read.error, NameForReport());
         if (read.count == 0) break;
@@ -84,14 +104,14 @@ void CutText(Text& text, std::size_t limit) {
 
 void SetTextField(FieldSpan field, Text& text) {
     CutText(text, field.width - 1);
-    StoreTextField(recordBuffer, field, text);
+    StoreTextField(Buffer(), field, text);
 }
 
 void SetFlag(int k, std::int16_t value) {
-    if (value == 0 || value == 1) StoreFlag(recordBuffer, k, value == 1);
+    if (value == 0 || value == 1) StoreFlag(Buffer(), k, value == 1);
 }
 
-std::int16_t GetFlag(int k) { return ReadFlag(recordBuffer, k) ? 1 : 0; }
+std::int16_t GetFlag(int k) { return ReadFlag(Buffer(), k) ? 1 : 0; }
 
 bool IsTextListIndex(int index) {
     return index >= 1 && index <= static_cast<int>(TextListElements);
@@ -107,41 +127,44 @@ struct StoreCloser {
 
 }  // namespace
 
-void SetStoreBaseDir(std::string_view baseDir) { storeBaseDir = baseDir; }
+void SetStoreBaseDir(std::string_view baseDir) { Store().baseDir = baseDir; }
 
-Text StorePath() { return JoinText(storeBaseDir, DatabaseName); }
+Text StorePath() { return JoinText(Store().baseDir, DatabaseName); }
 
 void OpenStore() {
     // An open while open takes a second handle; the first stays in use.
-    const Text path = StorePath();
-    storeHandle = OpenDatabaseFile(path);
-    storeOpen = true;
+    StoreOfRun::State& store = Store();
+    store.handle = OpenDatabaseFile(StorePath());
+    store.open = true;
 }
 
 void CloseStore() {
-    if (!storeOpen) return;
-    CloseFile(storeHandle);
-    storeHandle = 0;
-    storeOpen = false;
+    // Never a stop: it also runs as the snapshot's store leaves.
+    StoreOfRun* run = StoreOfRun::Get();
+    if (run == nullptr || !run->state().open) return;
+    CloseFile(run->state().handle);
+    run->state().handle = 0;
+    run->state().open = false;
 }
 
 void ReadRecord(RecordNumber n) {
     if (n <= 0) return;
     RequireOpen();
-    const std::size_t got = ReadFullyAt(RecordPosition(n), recordBuffer.bytes.data(), RecordLength);
-    std::fill(recordBuffer.bytes.begin() + static_cast<std::ptrdiff_t>(got), recordBuffer.bytes.end(), 0);
+    FileAreaRecord& record = Buffer();
+    const std::size_t got = ReadFullyAt(RecordPosition(n), record.bytes.data(), RecordLength);
+    std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(got), record.bytes.end(), 0);
 }
 
 void WriteRecord(RecordNumber n) {
     if (n <= 0) return;
     RequireOpen();
-    const int error = WriteHandleAt(storeHandle, RecordPosition(n), recordBuffer.bytes.data(), RecordLength);
+    const int error = WriteHandleAt(Store().handle, RecordPosition(n), Buffer().bytes.data(), RecordLength);
     if (error != 0) ErrorStop(error, NameForReport());
 }
 
 RecordNumber RecordCount() {
     RequireOpen();
-    const LengthOutcome length = FileLength(storeHandle);
+    const LengthOutcome length = FileLength(Store().handle);
     if (length.error != 0) ErrorStop(length.error, NameForReport());
     const std::int64_t records = length.length / static_cast<std::int64_t>(RecordLength);
     return static_cast<RecordNumber>(
@@ -176,11 +199,11 @@ void OpenWriteAndClose(RecordNumber n) {
 
 void BlankAndWrite(RecordNumber n) {
     if (n <= 0) return;
-    MakeBlankRecord(recordBuffer);
+    MakeBlankRecord(Buffer());
     WriteRecord(n);
 }
 
-bool StoreIsOpen() { return storeOpen; }
+bool StoreIsOpen() { return Store().open; }
 
 namespace {
 
@@ -211,10 +234,11 @@ CdNumberSnapshot ReadCdNumberSnapshot() {
     const Text path = StorePath();
     const OpenOutcome opened = OpenExistingFile(path, FileAccess::Read);
     if (opened.error != 0) ErrorStop(opened.error, path);
-    storeHandle = opened.handle;
-    storeOpen = true;
+    StoreOfRun::State& store = Store();
+    store.handle = opened.handle;
+    store.open = true;
     const StoreCloser closer;
-    const LengthOutcome length = FileLength(storeHandle);
+    const LengthOutcome length = FileLength(store.handle);
     if (length.error != 0) ErrorStop(length.error, NameForReport());
     CdNumberSnapshot snapshot;
     snapshot.length = length.length;
@@ -222,21 +246,15 @@ CdNumberSnapshot ReadCdNumberSnapshot() {
     return snapshot;
 }
 
-const FileAreaRecord& RecordBuffer() { return recordBuffer; }
+const FileAreaRecord& RecordBuffer() { return Buffer(); }
 
-void ResetStoreForTests() {
-    CloseStore();
-    recordBuffer.bytes.fill(0);
-    storeBaseDir.clear();
-}
-
-Text GetShortText() { return ReadTextField(recordBuffer, ShortTextField); }
+Text GetShortText() { return ReadTextField(Buffer(), ShortTextField); }
 void SetShortText(Text& text) { SetTextField(ShortTextField, text); }
-Text GetText1() { return ReadTextField(recordBuffer, Text1Field); }
-Text GetText2() { return ReadTextField(recordBuffer, Text2Field); }
-Text GetText3() { return ReadTextField(recordBuffer, Text3Field); }
-Text GetText4() { return ReadTextField(recordBuffer, Text4Field); }
-Text GetText5() { return ReadTextField(recordBuffer, Text5Field); }
+Text GetText1() { return ReadTextField(Buffer(), Text1Field); }
+Text GetText2() { return ReadTextField(Buffer(), Text2Field); }
+Text GetText3() { return ReadTextField(Buffer(), Text3Field); }
+Text GetText4() { return ReadTextField(Buffer(), Text4Field); }
+Text GetText5() { return ReadTextField(Buffer(), Text5Field); }
 void SetText1(Text& text) { SetTextField(Text1Field, text); }
 void SetText2(Text& text) { SetTextField(Text2Field, text); }
 void SetText3(Text& text) { SetTextField(Text3Field, text); }
@@ -245,28 +263,28 @@ void SetText5(Text& text) { SetTextField(Text5Field, text); }
 
 Text GetTextList(int index) {
     if (!IsTextListIndex(index)) return {};
-    return ReadTextField(recordBuffer, TextListElement(static_cast<std::size_t>(index)));
+    return ReadTextField(Buffer(), TextListElement(static_cast<std::size_t>(index)));
 }
 
 void SetTextList(int index, Text& text) {
     // The caller's text is cut whatever the index.
     CutText(text, TextLimit);
     if (!IsTextListIndex(index)) return;
-    StoreTextField(recordBuffer, TextListElement(static_cast<std::size_t>(index)), text);
+    StoreTextField(Buffer(), TextListElement(static_cast<std::size_t>(index)), text);
 }
 
-std::int16_t GetNumber1() { return ReadInt16(recordBuffer, Number1Field); }
-void SetNumber1(std::int16_t value) { StoreInt16(recordBuffer, Number1Field, value); }
-std::int16_t GetNumber2() { return ReadInt16(recordBuffer, Number2Field); }
-void SetNumber2(std::int16_t value) { StoreInt16(recordBuffer, Number2Field, value); }
-std::int16_t GetOnOff() { return ReadInt16(recordBuffer, OnOffField); }
+std::int16_t GetNumber1() { return ReadInt16(Buffer(), Number1Field); }
+void SetNumber1(std::int16_t value) { StoreInt16(Buffer(), Number1Field, value); }
+std::int16_t GetNumber2() { return ReadInt16(Buffer(), Number2Field); }
+void SetNumber2(std::int16_t value) { StoreInt16(Buffer(), Number2Field, value); }
+std::int16_t GetOnOff() { return ReadInt16(Buffer(), OnOffField); }
 
 void SetOnOff(std::int16_t value) {
-    if (value == 0 || value == 1) StoreInt16(recordBuffer, OnOffField, value);
+    if (value == 0 || value == 1) StoreInt16(Buffer(), OnOffField, value);
 }
 
-std::int16_t GetCdNumber() { return ReadInt16(recordBuffer, CdNumberField); }
-void SetCdNumber(std::int16_t value) { StoreInt16(recordBuffer, CdNumberField, value); }
+std::int16_t GetCdNumber() { return ReadInt16(Buffer(), CdNumberField); }
+void SetCdNumber(std::int16_t value) { StoreInt16(Buffer(), CdNumberField, value); }
 
 std::int16_t GetFlag0() { return GetFlag(0); }
 std::int16_t GetFlag1() { return GetFlag(1); }

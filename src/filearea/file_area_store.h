@@ -1,16 +1,34 @@
 // FileAreaStore: the one module that reaches FAREA.DAT. It keeps one handle
-// and one record buffer for the life of the process, moves whole records
+// and one record buffer for the life of the run, moves whole records
 // between the two, and gives typed access to the fields of the buffered
 // record. Every failure ends the run through the error stop with a code
 // position of this module.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "dos/text.h"
 #include "filearea/file_area_record.h"
+#include "host/innermost.h"
+
+// The store of one run, made at its start: the handle to FAREA.DAT, the
+// record buffer (zero at first) and the base directory; its end closes the
+// handle. Every operation below acts on the innermost store alive; with
+// none, each ends the run through the error stop with 52.
+class StoreOfRun : public Innermost<StoreOfRun> {
+public:
+    StoreOfRun();
+    ~StoreOfRun();
+
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 // Record numbers count from 1; every record operation does nothing for a
 // number of 0 or less.

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/ascii_case.h"
 #include "host/dos_name.h"
+#include "host/innermost.h"
 
 // A path in the host's own characters: bytes on POSIX, UTF-16 on Windows.
 using HostPathText = std::filesystem::path::string_type;
@@ -36,6 +38,23 @@ struct HostName {
     // Where the back end's listing of `directory` gave the entry, as the
     // listing's HostEntry said; 0 when unknown. Checked before it is used.
     std::uint32_t place = 0;
+};
+
+// What the back end keeps of directories for one run (on POSIX the last few
+// directories its names were found in, held open with their listings),
+// made at the run's start and let go at its end. Names are found through
+// the innermost one alive; with none, nothing is kept and every name is
+// found from its start.
+class HostNamesOfRun : public Innermost<HostNamesOfRun> {
+public:
+    HostNamesOfRun();
+    ~HostNamesOfRun();
+
+    struct Kept;   // the back end's own
+    Kept& kept() { return *kept_; }
+
+private:
+    std::unique_ptr<Kept> kept_;
 };
 
 // A file's (or directory's) name: every component resolved as the host does.

@@ -1,10 +1,6 @@
-// Test hooks of the names service: what a test needs to see or reset of
-// what a back end keeps of directories. Not for the program itself.
+// Test hook of the names service: what a test needs to see of what a back
+// end reads of directories. Not for the program itself.
 #pragma once
-
-// Drops what the back end keeps of directories, for tests that change them
-// behind the program's back.
-void HostForgetNames();
 
 // How many directory listings the back end has read from the host so far.
 int HostListingReads();

@@ -61,4 +61,26 @@ TEST_F(FileHandlesTest, WriteCutAndCloseEndsTheFileAfterTheWrite) {
     EXPECT_EQ(WriteCutAndClose(77, "x", 1), ErrBadFileNumber);
 }
 
+// A table made while another is alive is a run's own: its handles count from
+// 1, the table before it is hidden until its end, and then back as it was.
+TEST_F(FileHandlesTest, ATableOfItsOwnHidesTheOneBeforeItUntilItsEnd) {
+    const FileHandle outer = OpenDataAtThree();
+    site_.WriteFile("other.bin", "xyz");
+    {
+        HandleTableOfRun table;
+        EXPECT_FALSE(IsOpenHandle(outer));
+        const OpenOutcome inner = OpenExistingFile(PathOf("other.bin"), FileAccess::Read);
+        ASSERT_EQ(inner.error, 0);
+        EXPECT_EQ(inner.handle, 1);
+        char byte = 0;
+        EXPECT_EQ(ReadHandle(inner.handle, &byte, 1).count, 1u);
+        EXPECT_EQ(byte, 'x');
+    }
+    ASSERT_TRUE(IsOpenHandle(outer));
+    char rest[10];
+    const ReadOutcome read = ReadHandle(outer, rest, sizeof rest);
+    EXPECT_EQ(std::string(rest, read.count), "3456789");
+    EXPECT_FALSE(IsOpenHandle(outer + 1));
+}
+
 }  // namespace

@@ -19,9 +19,7 @@
 #include "dos/error_stop.h"
 #include "dos/file_handles.h"
 #include "dos/file_handles_testing.h"
-#include "filearea/file_area_store_testing.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -68,15 +66,8 @@ std::string PatternRecord(std::int16_t cdNumber, unsigned seed = 1) {
 class FileAreaStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetStoreForTests();
-        CloseAllFiles();   // handle numbers count from 1 in every test
-        HostForgetNames();
         scratch.MakeDir("MWORK");
         SetStoreBaseDir(scratch.path());
-    }
-    void TearDown() override {
-        ResetStoreForTests();
-        CloseAllFiles();
     }
 
     std::string DatabasePath() const { return scratch.Path("MWORK/FAREA.DAT"); }
@@ -359,9 +350,9 @@ TEST_F(FileAreaStore, RecordOperationsOnAClosedStoreEndWithBadFileNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectStoreError(c.operation, 52);
-        ResetStoreForTests();
+        StoreOfRun store;   // each case with a store of its own
         SetStoreBaseDir(scratch.path());
+        ExpectStoreError(c.operation, 52);
     }
     EXPECT_EQ(DatabaseBytes(), PatternRecord(3));
 }
@@ -389,7 +380,7 @@ TEST_F(FileAreaStore, CloseGivesTheHandleBackOnceAndASecondOpenForgetsTheFirst) 
 TEST_F(FileAreaStore, MissingDatabaseIsCreatedEmpty) {
     LoadPatternBuffer(9);
     ASSERT_TRUE(std::filesystem::remove(DatabasePath()));
-    HostForgetNames();
+    HostNamesOfRun afresh;
 
     OpenAndRead(1);
     EXPECT_TRUE(StoreIsOpen());
@@ -433,7 +424,7 @@ TEST_F(FileAreaStore, OpenFailuresEndTheRunAtAStorePosition) {
     for (const auto& c : cases) {
         for (const auto& op : operations) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << op.name);
-            ResetStoreForTests();
+            StoreOfRun store;
             SetStoreBaseDir(c.baseDir);
             ExpectStoreError(op.operation, c.error);
         }
@@ -464,7 +455,7 @@ TEST_F(FileAreaStore, SnapshotReadsEveryWholeRecordsCdNumberAndCreatesNothing) {
     EXPECT_EQ(Bytes(RecordBuffer()), buffer);
 
     ASSERT_TRUE(std::filesystem::remove(DatabasePath()));
-    HostForgetNames();
+    HostNamesOfRun afresh;
     ExpectStoreError([] { ReadCdNumberSnapshot(); }, 53);
     EXPECT_FALSE(StoreIsOpen());
     EXPECT_FALSE(std::filesystem::exists(DatabasePath()));

@@ -29,16 +29,15 @@
 
 #include "catalogue/catalogue_run.h"
 #include "catalogue/cd_list_files.h"
+#include "catalogue/run_state.h"
 #include "catalogue/site_check.h"
 #include "catalogue/site_config.h"
 #include "dos/console.h"
 #include "dos/delete_files.h"
 #include "dos/error_stop.h"
 #include "filearea/file_area_record.h"
-#include "filearea/file_area_store_testing.h"
 #include "fuzz_site.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "plain_config.h"
 
 namespace fs = std::filesystem;
@@ -284,6 +283,7 @@ private:
 // The entries of the list directory the purge would delete, as paths
 // relative to the site.
 std::set<std::string> PurgePlan(const std::string& root) {
+    RunState state;   // planned by a run's own steps
     std::set<std::string> plan;
     SiteConfig site;
     try {
@@ -312,7 +312,6 @@ TranscriptConsole console;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const FuzzSite input = DecodeFuzzSite(data, size);
     const std::string root = BuildFuzzSite(input);
-    HostForgetNames();
     if (!RunStaysInSite(root, input.cfg)) return -1;   // not run, not kept
 
     const TreeSnapshot before = SnapshotTree(root, SnapshotTimes::All);

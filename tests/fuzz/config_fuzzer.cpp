@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/run_state.h"
 #include "catalogue/site_config.h"
 #include "dos/console.h"
 #include "dos/error_stop.h"
@@ -126,6 +127,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WriteConfig(data, size);
+    RunState state;   // the read as a run's first step
     SetConsoleBackEnd(&screen);
     ClearPendingArithmeticError();
     const PlainReading plain = ReadPlainly({reinterpret_cast<const char*>(data), size});

@@ -17,10 +17,8 @@
 #include "dos/dos_names.h"
 #include "dos/error_stop.h"
 #include "filearea/file_area_record.h"
-#include "filearea/file_area_store_testing.h"
 #include "fuzz_scratch.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "plain_config.h"
 
 namespace fs = std::filesystem;
@@ -218,11 +216,7 @@ void SiteBroken(const char* what, const FuzzSite& site, const std::string& detai
     std::abort();
 }
 
-void ResetProgramState() {
-    HostForgetNames();
-    ResetStoreForTests();
-    ClearPendingArithmeticError();
-}
+void ResetProgramState() { ClearPendingArithmeticError(); }
 
 int RunInProcess(TranscriptConsole& console) {
     ResetProgramState();

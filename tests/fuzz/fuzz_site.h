@@ -100,8 +100,8 @@ public:
     std::string text;
 };
 
-// The program's state as a fresh process has it: no names held, the store
-// closed, no pending arithmetic error.
+// The program's state as a fresh process has it: no pending arithmetic
+// error (a run makes its own run state).
 void ResetProgramState();
 
 // One run in-process from a fresh state, its console on `console`; the

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/run_state.h"
 #include "dos/delete_files.h"
 #include "dos/dos_names.h"
 #include "dos/file_handles.h"
@@ -29,7 +30,6 @@
 #include "host/cp437.h"
 #include "host/error_numbers.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -319,11 +319,8 @@ void CheckName(std::string_view name, const std::string& root) {
     const std::string inside = created.string();
     Check(!error && inside.compare(0, root.size() + 1, root + "/") == 0, "a created file lies inside the tree", name);
     Check(fs::is_regular_file(created, error), "a created file is a regular file", name);
-    if (!existed) {
-        // Removed behind the back end, which is told to forget.
-        ::unlink(mapped.path.c_str());
-        HostForgetNames();
-    }
+    // Removed behind the back end: the next check is a run of its own.
+    if (!existed) ::unlink(mapped.path.c_str());
 }
 
 void CheckPattern(std::string_view pattern, const std::string& root) {
@@ -360,10 +357,11 @@ void CheckPattern(std::string_view pattern, const std::string& root) {
     // Trash" is Trash by the name's text, whatever the link leads to).
     std::error_code error;
     if (fs::canonical(mapped.path, error) != fs::path(root + "/Trash") || error) return;
-    // Made again behind the back end, which is told to forget: whether the
-    // host gives the directory a new time for them is the host's affair.
+    // Made again behind the back end, so the deletion finds them afresh, as
+    // a new run would: whether the host gives the directory a new time for
+    // them is the host's affair.
     for (const char* file : TrashFiles) MakeFile(root + "/Trash/" + file);
-    HostForgetNames();
+    HostNamesOfRun afresh;
     const int result = DeleteMatchingFiles(pattern, false);
     bool anyMatch = false;
     for (const char* file : TrashFiles) {
@@ -385,8 +383,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& root = EnterScratchDirectory();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    CheckName(input, root);
-    CheckPattern(input, root);
+    // Each check a run of its own, with its own run state.
+    {
+        RunState state;
+        CheckName(input, root);
+    }
+    {
+        RunState state;
+        CheckPattern(input, root);
+    }
     const std::string_view pattern = input.substr(0, std::min<std::size_t>(size / 2, 64));
     const std::string_view name = input.substr(size / 2, 64);
     Check(WildcardMatch(pattern, name) == PlainMatch(pattern, name), "the wildcard rule", input);

@@ -17,11 +17,11 @@
 #include <cstring>
 #include <string>
 
+#include "catalogue/run_state.h"
 #include "dos/console.h"
 #include "dos/error_stop.h"
 #include "filearea/file_area_record.h"
 #include "filearea/file_area_store.h"
-#include "filearea/file_area_store_testing.h"
 #include "fuzz_scratch.h"
 #include "support/screen_model.h"
 
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t recordBytes = std::min(size, RecordLength);
     WriteDatabase(data, recordBytes);
-    ResetStoreForTests();
+    RunState state;   // the store and its handle, as at a run's start
     SetStoreBaseDir(".");
 
     Bytes model{};

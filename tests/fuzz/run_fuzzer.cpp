@@ -16,8 +16,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue_run.h"
@@ -27,12 +30,9 @@
 #include "dos/error_stop.h"
 #include "dos/text.h"
 #include "filearea/file_area_record.h"
-#include "filearea/file_area_store.h"
-#include "filearea/file_area_store_testing.h"
 #include "fuzz_site.h"
 #include "host/error_numbers.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "plain_config.h"
 
 namespace {
@@ -246,12 +246,26 @@ private:
 
 TranscriptConsole console;
 
+// True when no descriptor of this process has a regular file of the site
+// open: FAREA.DAT, romlist.cfg and the lists are closed.
+bool NoFileOfTheSiteIsOpen(const std::string& root) {
+    std::set<std::pair<dev_t, ino_t>> files;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(root)) {
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.emplace(st.st_dev, st.st_ino);
+    }
+    for (int fd = 0; fd < 1024; ++fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && files.count({st.st_dev, st.st_ino}) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const FuzzSite input = DecodeFuzzSite(data, size);
     const std::string root = BuildFuzzSite(input);
-    HostForgetNames();
     if (!RunStaysInSite(root, input.cfg)) return -1;   // not run, not kept
     const std::optional<ExpectedRun> expected = ModelRun(input, root);
     if (!expected) SiteBroken("the model finds its way in the site", input);
@@ -273,6 +287,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SiteBroken("a run that stops leaves the site as it was", input, detail + "\n" + Differences(before, after));
     const TreeSnapshot files = WithoutTimes(after);
     if (files != expected->tree) SiteBroken("the files the run leaves", input, detail + "\n" + Differences(expected->tree, files));
-    if (StoreIsOpen()) SiteBroken("FAREA.DAT is closed however the run ends", input);
+    if (!NoFileOfTheSiteIsOpen(root)) SiteBroken("every file of the site is closed however the run ends", input);
     return 0;
 }

@@ -9,15 +9,28 @@
 #include <list>
 #include <utility>
 
-#include "host/names_testing.h"
 #include "host/posix/directory_entries.h"
+
+struct HostNamesOfRun::Kept {
+    std::list<HeldDirectory> held;   // the most recently used first
+};
+
+HostNamesOfRun::HostNamesOfRun() : kept_(std::make_unique<Kept>()) {}
+HostNamesOfRun::~HostNamesOfRun() = default;
 
 namespace {
 
 // A few directories: a run names three (its own, the list directory, MWORK).
 constexpr std::size_t MaxHeld = 4;
-std::list<HeldDirectory> held;   // the most recently used first
+// Counted over the whole process, so that a name kept from one run never
+// finds a directory another run holds.
 std::uint64_t lastToken = 0;
+
+// The held directories of the run under way; null with none.
+std::list<HeldDirectory>* Held() {
+    HostNamesOfRun* run = HostNamesOfRun::Get();
+    return run != nullptr ? &run->kept().held : nullptr;
+}
 
 // File times may be as coarse as a clock tick, or a second or two on some
 // file systems: a directory changed this close to a read of it could change
@@ -115,7 +128,7 @@ namespace {
 // The held directory at `at`, the most recently used now, when its path still
 // leads to it; one that moved, was replaced or is gone is dropped (and found
 // again from the start).
-HeldDirectory* Reuse(std::list<HeldDirectory>::iterator at) {
+HeldDirectory* Reuse(std::list<HeldDirectory>& held, std::list<HeldDirectory>::iterator at) {
     if (!at->StillAtItsPath()) {
         held.erase(at);
         return nullptr;
@@ -127,25 +140,30 @@ HeldDirectory* Reuse(std::list<HeldDirectory>::iterator at) {
 }  // namespace
 
 HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count) {
-    for (auto at = held.begin(); at != held.end(); ++at) {
-        if (at->ReachedBy(name, count)) return Reuse(at);
+    std::list<HeldDirectory>* held = Held();
+    if (held == nullptr) return nullptr;
+    for (auto at = held->begin(); at != held->end(); ++at) {
+        if (at->ReachedBy(name, count)) return Reuse(*held, at);
     }
     return nullptr;
 }
 
 HeldDirectory* HoldDirectory(const DosName& name, std::size_t count, std::string hostPath) {
+    std::list<HeldDirectory>* held = Held();
+    if (held == nullptr) return nullptr;
     HostFile fd(::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat opened;
     if (!fd.IsOpen() || ::fstat(static_cast<int>(fd.Native()), &opened) != 0) return nullptr;
-    if (held.size() >= MaxHeld) held.pop_back();
-    held.emplace_front(name, count, std::move(hostPath), std::move(fd), opened,
-                       static_cast<HostDirectoryToken>(++lastToken));
-    return &held.front();
+    if (held->size() >= MaxHeld) held->pop_back();
+    held->emplace_front(name, count, std::move(hostPath), std::move(fd), opened,
+                        static_cast<HostDirectoryToken>(++lastToken));
+    return &held->front();
 }
 
 HeldDirectory* HeldDirectoryOf(HostDirectoryToken token) {
-    if (token == HostDirectoryToken::None) return nullptr;
-    for (HeldDirectory& dir : held) {
+    std::list<HeldDirectory>* held = Held();
+    if (token == HostDirectoryToken::None || held == nullptr) return nullptr;
+    for (HeldDirectory& dir : *held) {
         if (dir.Token() == token) return &dir;
     }
     return nullptr;
@@ -159,5 +177,3 @@ int HeldDescriptor(HostDirectoryToken token) {
 void NoteOwnCreate(const HostName& name) {
     if (HeldDirectory* dir = HeldDirectoryOf(name.directory)) dir->NoteCreated(name.leaf);
 }
-
-void HostForgetNames() { held.clear(); }

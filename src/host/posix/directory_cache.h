@@ -100,8 +100,8 @@ private:
 HeldDirectory* FindHeldDirectory(const DosName& name, std::size_t count);
 
 // Holds the directory at `hostPath` as the one those components lead to,
-// dropping the least recently used of a full cache; null when it cannot be
-// opened.
+// dropping the least recently used of a full cache, in the innermost
+// HostNamesOfRun; null when it cannot be opened or no run keeps names.
 HeldDirectory* HoldDirectory(const DosName& name, std::size_t count, std::string hostPath);
 
 // The held directory a token names; null when it is no longer held.

@@ -222,7 +222,9 @@ std::string HostFullPathForReading(const HostName& name) { return HostPathForRea
 std::string HostEntryForReading(std::string_view entryName) { return Cp437AsUtf8(entryName); }
 
 // Nothing of a directory is kept: Windows finds every name itself.
-void HostForgetNames() {}
+struct HostNamesOfRun::Kept {};
+HostNamesOfRun::HostNamesOfRun() : kept_(std::make_unique<Kept>()) {}
+HostNamesOfRun::~HostNamesOfRun() = default;
 
 std::string HostCureFor(const DosName& name, int error) {
     if (name.error != 0 || name.start != DosStart::Drive) return {};

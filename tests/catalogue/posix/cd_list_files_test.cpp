@@ -10,7 +10,6 @@
 
 #include "catalogue/cd_list_files.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "support/scratch_dir.h"
 #include "support/unprivileged.h"
 
@@ -19,7 +18,6 @@ namespace {
 // Several lists share the pattern cd1*.lst, and the one the purge meets
 // first is read-only: the purge passes over it and deletes the others.
 TEST(PurgeOldLists, GoesOnPastAReadOnlyList) {
-    HostForgetNames();
     ScratchDir root;
     ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
     const std::string lists = root.MakeDir("LISTS");

@@ -18,7 +18,6 @@
 #include "dos/wildcard.h"
 #include "host/error_numbers.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "support/scratch_dir.h"
 #include "support/unprivileged.h"
 
@@ -47,7 +46,6 @@ void MakeListsTree(const ScratchDir& dir) {
 class DeleteFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HostForgetNames();
         MakeListsTree(root);
     }
     void TearDown() override { ::unsetenv("DOS_DRIVE_C"); }
@@ -236,7 +234,6 @@ TEST_F(DeleteFilesTest, EachOfAPatternsSuccessorsIsTakenAsItself) {
 class ReadOnlyDeleteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HostForgetNames();
         ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
         lists = root.MakeDir("Lists");
         for (int n = 1; n <= 5; ++n) root.WriteFile("Lists/cd" + std::to_string(n) + ".lst", "x");

@@ -12,9 +12,7 @@
 
 #include "dos/error_stop.h"
 #include "dos/file_handles.h"
-#include "filearea/file_area_store_testing.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "support/scratch_dir.h"
 #include "support/site_fixture.h"
 #include "support/unprivileged.h"
@@ -42,9 +40,6 @@ TEST(FileAreaStorePermissions, OpenFallsBackToReadingOnly) {
     const std::string database = site.Path("BASE/MWORK/FAREA.DAT").string();
     const std::string before = site.ReadFile("BASE/MWORK/FAREA.DAT");
     ASSERT_EQ(::chmod(database.c_str(), 0444), 0);
-    ResetStoreForTests();
-    CloseAllFiles();
-    HostForgetNames();
     SetStoreBaseDir(site.Path("BASE").string());
 
     const int status = RunUnprivileged([] {
@@ -60,7 +55,6 @@ TEST(FileAreaStorePermissions, OpenFallsBackToReadingOnly) {
     // No access at all: the failure of the last attempt ends the run.
     ASSERT_EQ(::chmod(database.c_str(), 0), 0);
     EXPECT_EQ(RunUnprivileged([] { return EndsWithStoreError([] { OpenAndRead(1); }, 75); }), 0);
-    ResetStoreForTests();
 }
 
 // The snapshot opens FAREA.DAT for reading only: the close of a handle that
@@ -69,9 +63,6 @@ TEST(FileAreaStorePermissions, OpenFallsBackToReadingOnly) {
 TEST(FileAreaStoreWatchers, TheSnapshotTellsNoWatcherOfAWrite) {
     TestSite site;
     site.WriteDatabase({3, 4});
-    ResetStoreForTests();
-    CloseAllFiles();
-    HostForgetNames();
     SetStoreBaseDir(site.Path("BASE").string());
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
@@ -89,7 +80,6 @@ TEST(FileAreaStoreWatchers, TheSnapshotTellsNoWatcherOfAWrite) {
         EXPECT_EQ(event->mask & IN_CLOSE_WRITE, 0u) << "a handle that may write was closed";
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
-    ResetStoreForTests();
 }
 
 }  // namespace

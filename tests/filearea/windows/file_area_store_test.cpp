@@ -15,7 +15,6 @@
 #include "dos/error_stop.h"
 #include "dos/file_handles.h"
 #include "dos/file_handles_testing.h"
-#include "filearea/file_area_store_testing.h"
 #include "support/site_fixture.h"
 
 namespace {
@@ -58,14 +57,8 @@ std::optional<RunEnded> EndOf(void (*operation)()) {
 class StoreSharingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetStoreForTests();
-        CloseAllFiles();
         site_.WriteDatabase({5, 6});
         SetStoreBaseDir(site_.Path("BASE").string());
-    }
-    void TearDown() override {
-        ResetStoreForTests();
-        CloseAllFiles();
     }
     std::filesystem::path Database() const { return site_.Path("BASE/MWORK/FAREA.DAT"); }
 

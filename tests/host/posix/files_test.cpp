@@ -20,7 +20,6 @@
 #include "host/error_numbers.h"
 #include "host/files.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "support/scratch_dir.h"
 #include "support/unprivileged.h"
 
@@ -31,8 +30,6 @@ namespace {
 class HostFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CloseAllFiles();
-        HostForgetNames();
         root.MakeDir("SUB");
         root.WriteFile("DATA.BIN", "0123456789");
         ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
@@ -338,7 +335,7 @@ TEST_F(HostFilesTest, CreateRefusalIsWhatTheCreateThenMeets) {
         // The child answers the query's number when the create then meets the
         // same and the query made nothing; 255 when they differ.
         const int status = RunUnprivileged([&] {
-            HostForgetNames();
+            HostNamesOfRun afresh;
             const HostName name = HostNameOf(ParseDosName(c.name));
             struct stat st;
             const bool there = ::lstat(name.path.c_str(), &st) == 0;
@@ -376,7 +373,7 @@ TEST_F(HostFilesTest, NoFreeDescriptorIsTooManyOpenFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int status = RunInChild([&c] {
-            HostForgetNames();   // no directory held open from before
+            HostNamesOfRun afresh;   // no directory held open from before
             const int lowestFree = ::dup(STDERR_FILENO);
             if (lowestFree < 0) return 200;
             ::close(lowestFree);

@@ -17,7 +17,6 @@
 
 #include "dos/dos_names.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -25,7 +24,6 @@ namespace {
 class HostLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HostForgetNames();
         root.MakeDir("Lists");
         ::setenv("DOS_DRIVE_C", root.path().c_str(), 1);
     }

@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue_run.h"
@@ -55,7 +57,6 @@ std::string Backslashed(std::string text) {
 class HostNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HostForgetNames();
         root.MakeDir("Site/Lists");
         root.WriteFile("Site/readme.txt", "r");
         root.WriteFile("Site/MiXeD", "1");
@@ -213,7 +214,7 @@ TEST_F(HostNamesTest, Cp437ComponentsFindTheirUtf8Spelling) {
         const std::string formed = "C:\\" + Upper(dir) + "\\" + c.component;
         const std::string expected = "<C>/" + dir + "/" + (c.found.empty() ? c.component : c.found);
         EXPECT_EQ(Mapped(formed), expected);
-        HostForgetNames();
+        HostNamesOfRun afresh;   // the longer name found from the start
         EXPECT_EQ(Mapped(formed + "\\X"), expected + "/X");
     }
 
@@ -418,7 +419,7 @@ TEST_F(HostNamesTest, ChangesByAnotherProcessBetweenTwoNamesAreSeen) {
     for (Before before : {Before::Read, Before::OwnCreate, Before::OwnDeletions}) {
         SCOPED_TRACE(before == Before::Read ? "after a read" : before == Before::OwnCreate ? "after an own create"
                                                                                            : "after own deletions");
-        HostForgetNames();
+        HostNamesOfRun afresh;
         std::filesystem::remove_all(root.Path("Site/Lists"));
         root.MakeDir("Site/Lists");
         root.WriteFile("Site/Lists/CD1.LST", "l");
@@ -602,7 +603,7 @@ TEST_F(HostNamesTest, HeldDirectoriesOfSameLengthNamesAreToldApartByEveryByte) {
     ::setenv("DOS_DRIVE_C", root.Path("rootA").c_str(), 1);
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.what);
-        HostForgetNames();
+        HostNamesOfRun afresh;
         const std::string secondBase = pair.secondRoot != nullptr ? pair.secondRoot : "rootA";
         root.MakeDir("rootA/" + std::string(pair.first));
         root.MakeDir(secondBase + "/" + pair.second);
@@ -636,22 +637,70 @@ TEST_F(HostNamesTest, AListDirectoryReplacedUnderItsOwnNameIsSeenAtTheNextName) 
 }
 
 // Runs the catalogue in this process in the site's directory; returns the
-// number of directory listings it read.
-int ListingReadsOfARun(const TestSite& site) {
+// exit status it ended with.
+int StatusOfARunIn(const TestSite& site) {
     char* cwd = ::getcwd(nullptr, 0);
     const std::string saved = cwd;
     std::free(cwd);
     EXPECT_EQ(::chdir(site.Root().c_str()), 0);
-    HostForgetNames();
-    const int before = HostListingReads();
+    int status = ExitNormal;
     try {
         RunCatalogue();
     } catch (const RunEnded& end) {
-        EXPECT_EQ(end.exitStatus, ExitNormal);
+        status = end.exitStatus;
     }
-    const int reads = HostListingReads() - before;
     EXPECT_EQ(::chdir(saved.c_str()), 0);
-    return reads;
+    return status;
+}
+
+// The number of directory listings a run in the site read.
+int ListingReadsOfARun(const TestSite& site) {
+    const int before = HostListingReads();
+    EXPECT_EQ(StatusOfARunIn(site), ExitNormal);
+    return HostListingReads() - before;
+}
+
+// What this process's descriptors have open, by device and inode.
+std::set<std::pair<dev_t, ino_t>> OpenByDescriptors() {
+    std::set<std::pair<dev_t, ino_t>> open;
+    for (int fd = 0; fd < 1024; ++fd) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0) open.emplace(st.st_dev, st.st_ino);
+    }
+    return open;
+}
+
+// However a run ends, it lets go of the directories it held and the files
+// it opened: a run after it in the same process starts afresh. (The list
+// directory's lock is kept until the process ends, so that one is not
+// looked at.)
+TEST(HostNamesRunTest, ARunLetsGoOfWhatItHeldHoweverItEnds) {
+    struct Case {
+        const char* what;
+        const char* cdCount;
+        bool database;
+        int status;
+    };
+    const Case cases[] = {
+        {"finished", "3", true, ExitNormal},
+        {"stopped by a missing FAREA.DAT", "3", false, ErrFileNotFound},
+        {"ended by an invalid CD count", "0", true, ExitInvalidConfig},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSite site;
+        site.WriteConfig("BASE", "LISTS", c.cdCount);
+        site.MakeDir("BASE/MWORK");
+        site.MakeDir("LISTS");
+        if (c.database) site.WriteDatabase({1, 3});
+        EXPECT_EQ(StatusOfARunIn(site), c.status);
+        const std::set<std::pair<dev_t, ino_t>> open = OpenByDescriptors();
+        for (const char* held : {"", "BASE", "BASE/MWORK", "BASE/MWORK/FAREA.DAT"}) {
+            struct stat st;
+            if (::stat(site.Path(held).c_str(), &st) != 0) continue;
+            EXPECT_EQ(open.count({st.st_dev, st.st_ino}), 0u) << "still open: \"" << held << "\"";
+        }
+    }
 }
 
 // Sites of many lists, each with an earlier run's lists in capitals: the

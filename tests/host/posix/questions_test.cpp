@@ -13,7 +13,6 @@
 #include "dos/dos_names.h"
 #include "host/error_numbers.h"
 #include "host/names.h"
-#include "host/names_testing.h"
 #include "support/site_fixture.h"
 #include "support/unprivileged.h"
 
@@ -24,7 +23,6 @@ HostName NameOf(const std::string& dosName) { return HostNameOf(ParseDosName(dos
 class HostQuestionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HostForgetNames();
         site.MakeDir("Dir");
         site.WriteFile("Dir/file", "x");
         ASSERT_EQ(::symlink("Dir", site.Path("to-dir").c_str()), 0);
@@ -71,7 +69,7 @@ TEST_F(HostQuestionsTest, WhetherADirectoryMayBeChanged) {
     // Closed to writing: as root, for user 65534; otherwise for the owner.
     ASSERT_EQ(::chmod(site.Path("Dir").c_str(), 0555), 0);
     const auto ask = [] {
-        HostForgetNames();
+        HostNamesOfRun afresh;   // the directory looked at again, as a new run does
         return HostMayWriteDirectory(HostDirectoryOf(ParseDosName("C:\\DIR")));
     };
     EXPECT_EQ(::geteuid() == 0 ? RunUnprivileged(ask) : ask(), ErrAccessDenied);
