@@ -16,7 +16,6 @@ namespace {
 
 int pendingArithmeticError = 0;
 const EndConsole* endConsole = nullptr;
-const StopCure* innermostCure = nullptr;
 
 void WriteToStandardError(std::string_view line) {
     std::string text(line);
@@ -72,16 +71,10 @@ void ErrorStop(int errorNumber, std::string_view name, std::source_location wher
     throw RunEnded{errorNumber, errorNumber, position};
 }
 
-StopCure::StopCure(std::function<std::string(int errorNumber)> cure)
-    : cure_(std::move(cure)), outer_(innermostCure) {
-    innermostCure = this;
-}
-
-StopCure::~StopCure() { innermostCure = outer_; }
-
 std::string StopCureWords(int errorNumber) {
-    if (innermostCure == nullptr || !innermostCure->cure_) return {};
-    return innermostCure->cure_(errorNumber);
+    const StopCure* innermost = StopCure::Get();
+    if (innermost == nullptr || !innermost->cure_) return {};
+    return innermost->cure_(errorNumber);
 }
 
 void InvalidConfigEnd(std::string_view reason) {

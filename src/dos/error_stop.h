@@ -7,6 +7,9 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "host/innermost.h"
 
 // Exit statuses of the process.
 enum ExitStatus : int {
@@ -41,16 +44,12 @@ struct RunEnded {
 // as the line of romlist.cfg that named the file: while a StopCure lives, the
 // explanation of an error stop adds what `cure` gives for the error number
 // (nothing when it gives nothing). The innermost one is asked.
-class StopCure {
+class StopCure : public Innermost<StopCure> {
 public:
-    explicit StopCure(std::function<std::string(int errorNumber)> cure);
-    ~StopCure();
-    StopCure(const StopCure&) = delete;
-    StopCure& operator=(const StopCure&) = delete;
+    explicit StopCure(std::function<std::string(int errorNumber)> cure) : cure_(std::move(cure)) {}
 
 private:
     std::function<std::string(int)> cure_;
-    const StopCure* outer_;
     friend std::string StopCureWords(int errorNumber);
 };
 
