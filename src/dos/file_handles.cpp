@@ -21,9 +21,6 @@ struct OpenFile {
 
 std::vector<OpenFile> openFiles;
 
-// The last name taken apart, whose storage is kept for the next.
-KeptDosName keptDosName;
-
 int readsBeforeEnd = -1;   // the read fault: -1 off
 void (*readHook)() = nullptr;
 
@@ -62,10 +59,7 @@ bool ReadEndsHere() {
 
 }  // namespace
 
-HostName HostNameOfDos(std::string_view dosName) {
-    ParseDosNameInto(dosName, keptDosName);
-    return HostNameOf(keptDosName.parts);
-}
+HostName HostNameOfDos(std::string_view dosName) { return HostNameOf(ParseDosName(dosName)); }
 
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
     const HostName name = HostNameOfDos(dosName);
