@@ -1,7 +1,7 @@
 // What a run keeps from one step to the next, made at its start and gone at
 // its end, however it ends: the directories the names back end holds, the
-// handle table with the last name taken apart, and the record store. A run
-// in the same process after it starts afresh.
+// handle table and the record store. A run in the same process after it
+// starts afresh.
 #pragma once
 
 #include "dos/file_handles.h"

@@ -2,7 +2,6 @@
 // and the components between separators.
 #include "dos/dos_names.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -34,8 +33,8 @@ bool StartsWithDrive(std::string_view name) {
     return letter && name.size() >= 2 && name[1] == ':';
 }
 
-// Where the name starts, and what follows its drive. The drive's root is
-// read into the storage the parts keep.
+// Where the name starts, with the drive's root from its DOS_DRIVE_X, and
+// what follows its drive.
 std::string_view TakeStart(std::string_view name, DosName& parts) {
     const char first = name.empty() ? '\0' : name[0];
     if (StartsWithDrive(name)) {
@@ -43,25 +42,22 @@ std::string_view TakeStart(std::string_view name, DosName& parts) {
         parts.drive = (first >= 'a') ? static_cast<char>(first - 'a' + 'A') : first;
         char variable[] = "DOS_DRIVE_?";
         variable[sizeof variable - 2] = parts.drive;
-        if (!parts.driveRoot) parts.driveRoot.emplace();
-        if (!HostEnvironmentVariable({variable, sizeof variable - 1}, &*parts.driveRoot) || parts.driveRoot->empty()) parts.driveRoot.reset();
+        std::string root;
+        if (HostEnvironmentVariable({variable, sizeof variable - 1}, &root) && !root.empty()) parts.driveRoot = std::move(root);
         return name.substr(2);
     }
     parts.start = IsDosSeparator(first) ? DosStart::Root : DosStart::CurrentDirectory;
-    parts.driveRoot.reset();
     return name;
 }
 
-// The components between separators, into the strings the parts already
-// hold; false at a byte a name refuses. "." and ".." are resolved in the
-// text, as DOS does, before the host sees the name: what a component is on
-// the host (missing, a file, a link) never matters. A ".." with nothing left
-// to go up from stays at the root of the drive or of "\", so no name leaves
-// its start; in a name relative to the current directory it is kept, for
-// the host to take from there.
+// The components between separators; false at a byte a name refuses. "."
+// and ".." are resolved in the text, as DOS does, before the host sees the
+// name: what a component is on the host (missing, a file, a link) never
+// matters. A ".." with nothing left to go up from stays at the root of the
+// drive or of "\", so no name leaves its start; in a name relative to the
+// current directory it is kept, for the host to take from there.
 bool TakeComponents(std::string_view rest, DosName& parts) {
     std::vector<std::string>& components = parts.components;
-    std::size_t used = 0;
     std::size_t at = 0;
     while (at < rest.size()) {
         std::size_t end = at;
@@ -74,20 +70,14 @@ bool TakeComponents(std::string_view rest, DosName& parts) {
         at = end + 1;
         if (component.empty() || component == ".") continue;
         if (component == "..") {
-            if (used > 0 && components[used - 1] != "..") {
-                --used;
+            if (!components.empty() && components.back() != "..") {
+                components.pop_back();
                 continue;
             }
             if (parts.start != DosStart::CurrentDirectory) continue;
         }
-        if (used == components.size()) {
-            components.emplace_back(component);
-        } else if (components[used] != component) {
-            components[used].assign(component);
-        }
-        ++used;
+        components.emplace_back(component);
     }
-    components.resize(used);
     return true;
 }
 
@@ -97,54 +87,14 @@ DosName Refused() {
     return parts;
 }
 
-// True when `leaf` is a component taken as it is: no separator, no refused
-// byte, neither "." nor "..".
-bool PlainComponent(std::string_view leaf) {
-    if (leaf.empty() || leaf == "." || leaf == "..") return false;
-    for (const char c : leaf) {
-        if (RoleOf(c) != NameByte::Plain) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 DosName ParseDosName(std::string_view dosName) {
-    KeptDosName kept;
-    ParseDosNameInto(dosName, kept);
-    return std::move(kept.parts);
-}
-
-void ParseDosNameInto(std::string_view dosName, KeptDosName& kept) {
-    DosName& parts = kept.parts;
-    const std::size_t directorySize = kept.directoryText.size();
-    if (kept.reusable && dosName.size() <= MaxDosNameLength && dosName.size() >= directorySize &&
-        dosName.substr(0, directorySize) == kept.directoryText) {
-        // Without a directory text the name must not start with a drive of its own.
-        const std::string_view leaf(dosName.data() + directorySize, dosName.size() - directorySize);
-        if (PlainComponent(leaf) && !(kept.directoryText.empty() && StartsWithDrive(leaf))) {
-            TakeStart(dosName, parts);   // the drive's root as the environment has it now
-            parts.components.back().assign(leaf);
-            return;
-        }
-    }
-
-    parts.error = 0;
-    parts.drive = 0;
+    DosName parts;
     if (dosName.empty() || dosName.size() > MaxDosNameLength || !TakeComponents(TakeStart(dosName, parts), parts)) {
-        parts.components.clear();
-        parts.error = ErrBadFileName;
-        parts.start = DosStart::CurrentDirectory;
-        parts.drive = 0;
-        parts.driveRoot.reset();
-        kept.reusable = false;
-        return;
+        return Refused();
     }
-    std::size_t leafAt = dosName.size();
-    while (leafAt > 0 && !IsDosSeparator(dosName[leafAt - 1])) --leafAt;
-    if (leafAt == 0 && StartsWithDrive(dosName)) leafAt = 2;   // "C:X": in the drive's current directory
-    kept.reusable = PlainComponent(dosName.substr(leafAt));
-    if (kept.reusable) kept.directoryText.assign(dosName.substr(0, leafAt));
+    return parts;
 }
 
 DosPattern ParseDosPattern(std::string_view dosPattern) {

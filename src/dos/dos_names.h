@@ -15,16 +15,6 @@ constexpr std::size_t MaxDosNameLength = 255;
 // Refuses (64), before any host call, an empty name, one holding "*", "?"
 // or NUL, and one longer than MaxDosNameLength: a name is never cut.
 DosName ParseDosName(std::string_view dosName);
-// A name taken apart into storage kept for the next name, for the names the
-// run takes apart one after another; of a name whose text before its last
-// component is that of the name before, only that component is taken apart
-// again (and the drive's root read again).
-struct KeptDosName {
-    DosName parts;
-    std::string directoryText;   // the text before that component
-    bool reusable = false;       // parts ends in that component, taken as it is
-};
-void ParseDosNameInto(std::string_view dosName, KeptDosName& kept);
 
 // A pattern: its directory part as a DosName (the same refusals, applied to
 // the directory part; a drive alone or "\" is the directory) and the last

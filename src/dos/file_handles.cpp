@@ -18,8 +18,6 @@ struct HandleTableOfRun::Slots {
         std::int64_t writtenEnd = -1;
     };
     std::vector<OpenFile> files;   // slot i holds handle i + 1
-    // The last name taken apart, whose storage is kept for the next.
-    KeptDosName lastName;
 };
 
 HandleTableOfRun::HandleTableOfRun() : slots_(std::make_unique<Slots>()) {}
@@ -76,13 +74,7 @@ bool ReadEndsHere() {
 
 }  // namespace
 
-HostName HostNameOfDos(std::string_view dosName) {
-    HandleTableOfRun::Slots* table = TableNow();
-    KeptDosName alone;
-    KeptDosName& kept = table != nullptr ? table->lastName : alone;
-    ParseDosNameInto(dosName, kept);
-    return HostNameOf(kept.parts);
-}
+HostName HostNameOfDos(std::string_view dosName) { return HostNameOf(ParseDosName(dosName)); }
 
 OpenOutcome OpenExistingFile(std::string_view dosName, FileAccess access) {
     HandleTableOfRun::Slots* table = TableNow();

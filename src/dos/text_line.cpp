@@ -14,9 +14,6 @@ namespace {
 constexpr char CarriageReturn = 0x0D;
 constexpr char LineFeed = 0x0A;
 
-// The block of the last output file done with, for the next.
-std::unique_ptr<char[]> spareBlock;
-
 // Makes sure at least one unread byte is in the block unless the file is
 // exhausted. Reads one block only when the block is used up.
 bool HaveByte(TextInputFile& file, std::string_view name, const std::source_location& where) {
@@ -61,15 +58,9 @@ Text ReadTextLine(TextInputFile& file, std::string_view name, std::source_locati
     return line;
 }
 
-TextOutputFile::~TextOutputFile() {
-    if (block && !spareBlock) spareBlock = std::move(block);
-}
-
 void MakeRoomForLine(TextOutputFile& file, std::size_t length, std::string_view name, std::source_location where) {
     if (file.pending + length + 2 > TextBlockSize) FlushTextLines(file, name, where);
-    if (!file.block) {
-        file.block = spareBlock ? std::move(spareBlock) : std::make_unique_for_overwrite<char[]>(TextBlockSize);
-    }
+    if (!file.block) file.block = std::make_unique_for_overwrite<char[]>(TextBlockSize);
 }
 
 void WriteNumberLines(TextOutputFile& file, std::span<const std::int32_t> numbers, std::string_view name,

@@ -40,14 +40,9 @@ Text ReadTextLine(TextInputFile& file, std::string_view name,
 constexpr std::size_t TextBlockSize = 32 * 1024;
 
 // An output text file over a handle just created or emptied, written from
-// its start: the lines not yet in the file, and how many bytes are. Its block
-// goes on to the next file when it is done with: a run writes file after
-// file.
+// its start: the lines not yet in the file, and how many bytes are.
 struct TextOutputFile {
     explicit TextOutputFile(FileHandle h) : handle(h) {}
-    TextOutputFile(TextOutputFile&&) noexcept = default;
-    TextOutputFile& operator=(TextOutputFile&&) noexcept = default;
-    ~TextOutputFile();
     FileHandle handle;
     std::unique_ptr<char[]> block;   // TextBlockSize bytes from the first line on
     std::size_t pending = 0;         // bytes of whole lines in block

@@ -78,34 +78,6 @@ TEST(ParseDosNameTest, RefusalsAreNeverCut) {
     EXPECT_EQ(ParseDosName(at255).components, Components{std::string(252, 'A')});
 }
 
-// A name taken apart into the storage of the name before gives what it gives
-// alone, whatever that name was: the same directory with another last
-// component, "." or ".." or a refused byte there, another drive or start.
-TEST(ParseDosNameTest, KeptStorageGivesWhatEachNameGivesAlone) {
-    const std::string at255 = "C:\\" + std::string(252, 'A');
-    const std::string names[] = {
-        "C:\\SITE\\LISTS\\cd1.lst", "C:\\SITE\\LISTS\\cd2.lst", "C:\\SITE\\LISTS\\..", "C:\\SITE\\LISTS\\.",
-        "C:\\SITE\\LISTS\\", "C:\\SITE\\LISTS\\cd*.lst", "C:\\SITE\\LISTS\\x\\..", "D:\\SITE\\LISTS\\cd1.lst",
-        "\\SITE\\LISTS\\cd1.lst", "SITE\\LISTS\\cd1.lst", "A\\..\\..\\X", "A\\..\\..\\Y", "A\\..\\..\\..",
-        "C:X", "C:Y", "C:..", "1:X", "1:Y", "X", "Y", "..", "C:", "C:\\", "", at255, at255 + "A",
-        "C:\\SI*\\X", "C:\\SI*\\Y", std::string("C:\\SITE\\A\0B", 12),
-    };
-    for (const std::string& before : names) {
-        for (const std::string& name : names) {
-            SCOPED_TRACE((before.size() > 40 ? std::to_string(before.size()) : before) + " then " +
-                         (name.size() > 40 ? std::to_string(name.size()) : name));
-            KeptDosName kept;
-            ParseDosNameInto(before, kept);
-            ParseDosNameInto(name, kept);
-            const DosName alone = ParseDosName(name);
-            EXPECT_EQ(kept.parts.error, alone.error);
-            EXPECT_EQ(kept.parts.start, alone.start);
-            EXPECT_EQ(kept.parts.drive, alone.drive);
-            EXPECT_EQ(kept.parts.components, alone.components);
-        }
-    }
-}
-
 TEST(ParseDosPatternTest, DirectoryAndLastComponent) {
     struct Case {
         std::string pattern;
