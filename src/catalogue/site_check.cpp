@@ -10,12 +10,12 @@
 #include <string>
 
 #include "catalogue/cd_groups.h"
+#include "catalogue/run_state.h"
 #include "catalogue/site_check_comparison.h"
 #include "catalogue/site_check_config.h"
 #include "catalogue/site_check_database.h"
 #include "catalogue/site_check_lists.h"
 #include "catalogue/site_check_report.h"
-#include "catalogue/run_state.h"
 #include "catalogue/site_config.h"
 #include "dos/error_stop.h"
 

@@ -26,29 +26,9 @@ struct alignas(4096) SnapshotChunk {
 };
 
 }  // namespace
-
-struct StoreOfRun::State {
-    FileAreaRecord recordBuffer;
-    FileHandle handle = 0;
-    bool open = false;
-    Text baseDir;
-};
-
-StoreOfRun::StoreOfRun() : state_(std::make_unique<State>()) {}
-
-StoreOfRun::~StoreOfRun() {
-    if (state_->open) CloseFile(state_->handle);
-}
-
+struct StoreOfRun::State { FileAreaRecord recordBuffer; FileHandle handle = 0; bool open = false; Text baseDir; };
 namespace {
-
-// The run's store.
-StoreOfRun::State& Store() {
-    StoreOfRun* store = StoreOfRun::Get();
-    if (store == nullptr) ErrorStop(ErrBadFileNumber, std::string(DatabaseName));
-    return store->state();
-}
-
+StoreOfRun::State& Store();   // the innermost StoreOfRun's; with its making and end at the end of this file
 FileAreaRecord& Buffer() { return Store().recordBuffer; }
 
 // The path for the error report in words; plain concatenation, so that
@@ -139,20 +119,17 @@ void OpenStore() {
 }
 
 void CloseStore() {
-    // Never a stop: it also runs as the snapshot's store leaves.
-    StoreOfRun* run = StoreOfRun::Get();
+    StoreOfRun* run = StoreOfRun::Get();   // never a stop: it also runs as a snapshot's store leaves
     if (run == nullptr || !run->state().open) return;
-    CloseFile(run->state().handle);
-    run->state().handle = 0;
+    CloseFile(run->state().handle);   // its number means nothing once closed
     run->state().open = false;
 }
 
 void ReadRecord(RecordNumber n) {
     if (n <= 0) return;
     RequireOpen();
-    FileAreaRecord& record = Buffer();
-    const std::size_t got = ReadFullyAt(RecordPosition(n), record.bytes.data(), RecordLength);
-    std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(got), record.bytes.end(), 0);
+    const std::size_t got = ReadFullyAt(RecordPosition(n), Buffer().bytes.data(), RecordLength);
+    std::fill(Buffer().bytes.begin() + static_cast<std::ptrdiff_t>(got), Buffer().bytes.end(), 0);
 }
 
 void WriteRecord(RecordNumber n) {
@@ -234,11 +211,10 @@ CdNumberSnapshot ReadCdNumberSnapshot() {
     const Text path = StorePath();
     const OpenOutcome opened = OpenExistingFile(path, FileAccess::Read);
     if (opened.error != 0) ErrorStop(opened.error, path);
-    StoreOfRun::State& store = Store();
-    store.handle = opened.handle;
-    store.open = true;
+    Store().handle = opened.handle;
+    Store().open = true;
     const StoreCloser closer;
-    const LengthOutcome length = FileLength(store.handle);
+    const LengthOutcome length = FileLength(Store().handle);
     if (length.error != 0) ErrorStop(length.error, NameForReport());
     CdNumberSnapshot snapshot;
     snapshot.length = length.length;
@@ -296,3 +272,19 @@ void SetFlag1(std::int16_t value) { SetFlag(1, value); }
 void SetFlag2(std::int16_t value) { SetFlag(2, value); }
 void SetFlag3(std::int16_t value) { SetFlag(3, value); }
 void SetFlag4(std::int16_t value) { SetFlag(4, value); }
+
+StoreOfRun::StoreOfRun() : state_(std::make_unique<State>()) {}
+
+StoreOfRun::~StoreOfRun() {
+    if (state_->open) CloseFile(state_->handle);
+}
+
+namespace {
+
+StoreOfRun::State& Store() {
+    StoreOfRun* store = StoreOfRun::Get();
+    if (store == nullptr) ErrorStop(ErrBadFileNumber, std::string(DatabaseName));
+    return store->state();
+}
+
+}  // namespace
